@@ -1,0 +1,41 @@
+#include "read_word.h"
+
+#include "constants.h"
+
+#include <cerrno>
+
+namespace pimadd {
+
+static failure end_of_input(std::FILE* input)
+{
+    if (std::ferror(input))
+        return failure{exit_status::input_unreadable, errno};
+    return failure{exit_status::input_ended};
+}
+
+result<std::size_t> read_word(std::FILE* input, std::span<char> buffer)
+{
+    int byte = std::getc(input);
+    while (is_white_space(byte))
+        byte = std::getc(input);
+    if (byte == EOF)
+        return end_of_input(input);
+
+    std::size_t length = 0;
+    for (; byte != EOF && !is_white_space(byte); byte = std::getc(input)) {
+        if (byte == '\0')
+            return failure{exit_status::answer_holds_zero_byte};
+        if (length == buffer.size() - 1)
+            return failure{.status = exit_status::answer_too_long, .longest = buffer.size() - 1};
+        buffer[length++] = static_cast<char>(byte);
+    }
+    // A word ended by the end of input is whole; one ended by a read error may not be.
+    if (byte == EOF && std::ferror(input))
+        return failure{exit_status::input_unreadable, errno};
+    if (byte != EOF)
+        std::ungetc(byte, input);
+    buffer[length] = '\0';
+    return length;
+}
+
+} // namespace pimadd
