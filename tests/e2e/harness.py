@@ -1,0 +1,165 @@
+"""Runs the real pimadd executable, through pipes or a pseudo-terminal, in a fresh folder.
+
+The executable comes from PIMADD_TOOL; PIMADD_EMULATOR, when set, is the command
+that runs it (Wine, for the Windows build).
+"""
+
+import os
+import pty
+import select
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+TOOL = os.environ["PIMADD_TOOL"]
+EMULATOR = shlex.split(os.environ.get("PIMADD_EMULATOR", ""))
+SANITIZED = bool(os.environ.get("PIMADD_SANITIZED"))
+WINDOWS = TOOL.lower().endswith(".exe")
+# A Windows run is slow to start; a native one answers at once.
+TIMEOUT = 60 if EMULATOR else 10
+
+PROMPTS = [
+    b"Output filename to append to:",
+    b"\nPIM Name:",
+    b"\nDirectory (under korvel\\players):",
+    b"\nSkin File (e.g. 'crakhorb'):",
+]
+LABELS = ["list file name", "PIM name", "directory", "skin file"]
+
+OK, OUT_OF_MEMORY, TOO_LONG, ZERO_BYTE, INPUT_ENDED, INPUT_UNREADABLE = 0, 1, 2, 3, 4, 5
+LIST_UNOPENABLE, LIST_UNWRITABLE, PROMPT_UNWRITABLE = 6, 7, 8
+
+needs_posix = unittest.skipIf(WINDOWS, "needs the POSIX build's file system and limits")
+
+
+def console_text(text):
+    """What the tool's text output looks like on this platform's standard output."""
+    return text.replace(b"\n", b"\r\n") if WINDOWS else text
+
+
+def prompts(count=4):
+    return console_text(b"".join(PROMPTS[:count]))
+
+
+def entry(name, directory, skin):
+    return b"#*\n" + name + b"\n" + directory + b"\n" + skin + b"\n"
+
+
+def command(*arguments):
+    return EMULATOR + [TOOL, *arguments]
+
+
+def run(answers, cwd, arguments=(), **popen):
+    """One run with the whole input given at once through a pipe."""
+    popen.setdefault("input", answers)
+    return subprocess.run(command(*arguments), cwd=cwd, capture_output=True,
+                          timeout=TIMEOUT, **popen)
+
+
+class FolderTest(unittest.TestCase):
+    """Each test runs in a folder of its own, removed afterwards."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="pimadd-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def path(self, *names):
+        return os.path.join(self.folder, *names)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+
+    def run_tool(self, answers, **options):
+        result = run(answers, self.folder, **options)
+        self.assertEqual(result.stderr, b"", "nothing may ever go to standard error")
+        return result
+
+
+class Session:
+    """The tool answered as it asks, on a real pseudo-terminal as a person at a console runs
+    it, or through pipes as a script that waits for each question does."""
+
+    def __init__(self, cwd, terminal):
+        self.terminal = terminal
+        if terminal:
+            self.master, slave = pty.openpty()
+            streams = dict(stdin=slave, stdout=slave)
+        else:
+            streams = dict(stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.process = subprocess.Popen(command(), cwd=cwd, stderr=subprocess.PIPE,
+                                        start_new_session=True, **streams)
+        if terminal:
+            os.close(slave)
+        else:
+            self.master = self.process.stdout.fileno()
+        self.screen = b""
+
+    def shown(self, text):
+        """How text the tool writes looks when it arrives."""
+        return text.replace(b"\n", b"\r\n") if self.terminal else console_text(text)
+
+    def expect(self, text):
+        """Waits until text is on the screen after all that was expected before."""
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.screen:
+            if not self.read_some(deadline - time.monotonic()):
+                raise AssertionError(f"{text!r} never appeared; the screen holds {self.screen!r}")
+        self.screen = self.screen[self.screen.index(text) + len(text):]
+
+    def quiet_for(self, seconds):
+        """True when the tool writes nothing more for a while and is still running."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.read_some(deadline - time.monotonic()):
+                return False
+        return self.process.poll() is None
+
+    def read_some(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], max(timeout, 0))
+        if not ready:
+            return False
+        try:
+            data = os.read(self.master, 4096)
+        except OSError:  # the tool has ended and closed the terminal
+            return False
+        self.screen += data
+        return bool(data)
+
+    def type(self, text):
+        if self.terminal:
+            os.write(self.master, text)
+        else:
+            self.process.stdin.write(text)
+            self.process.stdin.flush()
+
+    def finish(self):
+        """Waits for the end of the run; gives its status and what it wrote to standard error."""
+        deadline = time.monotonic() + TIMEOUT
+        while self.process.poll() is None and time.monotonic() < deadline:
+            self.read_some(0.05)
+        status = self.process.wait(timeout=1)
+        error_output = self.process.stderr.read()
+        self.close()
+        return status, error_output
+
+    def close(self):
+        if self.master is None:
+            return
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.terminal:
+            os.close(self.master)
+        else:
+            self.process.stdin.close()
+            self.process.stdout.close()
+        self.process.stderr.close()
+        self.master = None

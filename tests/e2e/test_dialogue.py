@@ -1,0 +1,133 @@
+"""The dialogue of a run that appends its entry, end to end."""
+
+import os
+import resource
+import subprocess
+import unittest
+
+from harness import (OK, OUT_OF_MEMORY, PROMPTS, FolderTest, Session, WINDOWS, SANITIZED,
+                     command, entry, needs_posix, prompts)
+
+ENTRY = entry(b"Name", b"dir", b"skin")
+
+
+class AppendedRun(FolderTest):
+    def assert_appended(self, answers, list_name="list.txt", expected=ENTRY, **options):
+        result = self.run_tool(answers, **options)
+        self.assertEqual(result.returncode, OK, result.stdout)
+        self.assertEqual(result.stdout, prompts(), "exactly the four prompts, no closing line feed")
+        self.assertEqual(self.read(list_name), expected)
+
+    def test_layouts_of_the_answers(self):
+        layouts = {
+            "one answer a line": b"list.txt\nName\ndir\nskin\n",
+            "all four on one line": b"list.txt Name dir skin\n",
+            "blank lines and tabs before answers": b"\n\n  list.txt\n\n\t Name\n \ndir\n\t\tskin\n",
+            "every white-space byte between": b"list.txt\t\n\v\f\r Name\v\vdir\fskin\r\n",
+            "CRLF line ends": b"list.txt\r\nName\r\ndir\r\nskin\r\n",
+            "last word ended by the end of input": b"list.txt Name dir skin",
+            "words after the fourth left alone": b"list.txt Name dir skin more words\nand lines\n",
+        }
+        for layout, answers in layouts.items():
+            with self.subTest(layout):
+                self.assert_appended(answers)
+                os.remove(self.path("list.txt"))
+
+    def test_arguments_are_ignored(self):
+        for arguments in [("--help",), ("-o", "other.txt"), ("list.txt", "x", "y", "z")]:
+            with self.subTest(arguments=arguments):
+                self.assert_appended(b"list.txt Name dir skin\n", arguments=arguments)
+                os.remove(self.path("list.txt"))
+                self.assertEqual(os.listdir(self.folder), [])
+
+    def test_appends_after_what_the_list_holds(self):
+        self.write("list.txt", b"kept\r\nno line feed at the end")
+        self.assert_appended(b"list.txt Name dir skin\n",
+                             expected=b"kept\r\nno line feed at the end" + ENTRY)
+        self.assert_appended(b"list.txt Name dir skin\n",
+                             expected=b"kept\r\nno line feed at the end" + ENTRY + ENTRY)
+
+    def test_longest_answers_taken_in_full(self):
+        list_name = "L" * 49
+        fields = [bytes([ord("a") + i]) * 29 for i in range(3)]
+        self.assert_appended(list_name.encode() + b"\n" + b"\n".join(fields) + b"\n",
+                             list_name=list_name, expected=entry(*fields))
+
+    def test_answers_kept_byte_for_byte(self):
+        name, directory, skin = b"#*marker", b"\x80\xe9\xff\x01\x1b", b"'crakhorb'%s\\"
+        self.assert_appended(b"list.txt " + b" ".join([name, directory, skin]) + b"\n",
+                             expected=entry(name, directory, skin))
+
+    def test_list_name_with_folders(self):
+        os.mkdir(self.path("sub"))
+        self.assert_appended(b"sub/list.txt Name dir skin\n", list_name="sub/list.txt")
+        if not WINDOWS:
+            absolute = self.path("sub", "absolute.txt")
+            self.assert_appended(absolute.encode() + b" Name dir skin\n", list_name=absolute)
+
+
+class AnsweredAsAsked(FolderTest):
+    """Each question is shown before the tool waits for its answer, on a console and through
+    pipes alike."""
+
+    def in_each_session(self, dialogue):
+        for terminal in [False] if WINDOWS else [True, False]:
+            with self.subTest(terminal=terminal):
+                session = Session(self.folder, terminal)
+                try:
+                    dialogue(session)
+                finally:
+                    session.close()
+                    for name in os.listdir(self.folder):
+                        os.remove(self.path(name))
+
+    def test_each_prompt_is_shown_before_the_tool_waits(self):
+        self.in_each_session(self.answer_each_prompt_in_turn)
+
+    def answer_each_prompt_in_turn(self, session):
+        for prompt, answer in zip(PROMPTS, [b"list.txt", b"Name", b"dir", b"skin"]):
+            session.expect(session.shown(prompt))
+            self.assertTrue(session.quiet_for(0.3), "the tool must wait for the answer")
+            if prompt == PROMPTS[1]:
+                self.assertEqual(self.read("list.txt"), b"", "the list exists before this")
+            session.type(answer + b"\n")
+        status, error_output = session.finish()
+        self.assertEqual((status, error_output), (OK, b""))
+        echo = b"skin\r\n" if session.terminal else b""
+        self.assertEqual(session.screen, echo, "nothing after the last prompt")
+        self.assertEqual(self.read("list.txt"), ENTRY)
+
+    def test_four_words_at_the_first_prompt_need_no_more_input(self):
+        self.in_each_session(self.answer_all_at_the_first_prompt)
+
+    def answer_all_at_the_first_prompt(self, session):
+        session.expect(session.shown(PROMPTS[0]))
+        session.type(b"list.txt Name dir skin\n")
+        for prompt in PROMPTS[1:]:
+            session.expect(session.shown(prompt))
+        status, error_output = session.finish()
+        self.assertEqual((status, error_output), (OK, b""))
+        self.assertEqual(self.read("list.txt"), ENTRY)
+
+
+@needs_posix
+@unittest.skipIf(SANITIZED, "a sanitizer's run-time needs far more memory than the limit allows")
+class OutOfMemory(FolderTest):
+    def test_no_answer_buffers_means_no_prompt_and_no_list(self):
+        """The data limit is raised a page at a time: below some size the program cannot even be
+        loaded; the first size at which it runs leaves no room for the answer buffers."""
+        for limit in range(0, 16 << 20, 4096):
+            result = subprocess.run(
+                command(), cwd=self.folder, input=b"list.txt Name dir skin\n",
+                capture_output=True, timeout=10,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_DATA, (limit, limit)))
+            loader_failed = result.returncode < 0 or result.returncode == 127
+            if not loader_failed:
+                break
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (OUT_OF_MEMORY, b"\nOut of Memory!\n", b""), f"data limit {limit}")
+        self.assertEqual(os.listdir(self.folder), [], "no list file opened or created")
+
+
+if __name__ == "__main__":
+    unittest.main()
