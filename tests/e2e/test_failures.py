@@ -6,8 +6,8 @@ import subprocess
 import unittest
 
 from harness import (INPUT_ENDED, INPUT_UNREADABLE, LIST_UNOPENABLE, LIST_UNWRITABLE,
-                     PROMPT_UNWRITABLE, TOO_LONG, WINDOWS, ZERO_BYTE, FolderTest, console_text,
-                     needs_posix, prompts)
+                     PROMPT_UNWRITABLE, TOO_LONG, WINDOWS, ZERO_BYTE, FolderTest, command,
+                     console_text, needs_posix, prompts)
 
 BEFORE = b"#*\nOld\nolddir\noldskin\n"
 
@@ -127,7 +127,7 @@ class UnwritableOutput(FolderTest):
         }
         for what, options in outputs.items():
             with self.subTest(what):
-                result = subprocess.run([os.environ["PIMADD_TOOL"]], cwd=self.folder,
+                result = subprocess.run(command(), cwd=self.folder,
                                         input=b"list.txt Name dir skin\n",
                                         stderr=subprocess.PIPE, timeout=10, **options)
                 self.assertEqual((result.returncode, result.stderr), (PROMPT_UNWRITABLE, b""))
