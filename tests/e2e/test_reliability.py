@@ -1,0 +1,161 @@
+"""Many runs on one list at once, input cut off anywhere, and input that never ends."""
+
+import concurrent.futures
+import os
+import resource
+import shutil
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import (INPUT_ENDED, OK, SANITIZED, TIMEOUT, WINDOWS, ZERO_BYTE, TOO_LONG,
+                     FolderTest, command, console_text, entry, needs_posix, prompts)
+
+
+def entries_of(data):
+    """Splits a list into its entries, each a tuple of its three fields."""
+    lines = data.split(b"\n")
+    if lines[-1] != b"":
+        raise AssertionError(f"the list does not end with a whole entry: {data[-100:]!r}")
+    lines.pop()
+    if len(lines) % 4:
+        raise AssertionError(f"{len(lines)} lines are no whole number of entries")
+    groups = [lines[i:i + 4] for i in range(0, len(lines), 4)]
+    for group in groups:
+        if group[0] != b"#*":
+            raise AssertionError(f"torn entry: {group!r}")
+    return [tuple(group[1:]) for group in groups]
+
+
+@needs_posix
+class ConcurrentRuns(FolderTest):
+    RUNS = 200
+
+    def test_runs_at_once_on_one_list_never_interleave(self):
+        """All runs are started, then all are answered at the same moment."""
+        expected = set()
+        answers = []
+        for number in range(self.RUNS):
+            # Fields of every length, so entries differ in size as well as content.
+            fields = tuple(b"%s%d" % (letter * (number % 24 + 1), number)
+                           for letter in [b"N", b"D", b"S"])
+            expected.add(fields)
+            answers.append(b"list.txt " + b" ".join(fields) + b"\n")
+        processes = []
+        for _ in range(self.RUNS):
+            process = subprocess.Popen(command(), cwd=self.folder, stdin=subprocess.PIPE,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            self.addCleanup(process.kill)
+            processes.append(process)
+        start = threading.Barrier(self.RUNS)
+
+        def answer(process, text):
+            start.wait()
+            _, error_output = process.communicate(text, timeout=TIMEOUT * 6)
+            return process.returncode, error_output
+
+        with concurrent.futures.ThreadPoolExecutor(self.RUNS) as pool:
+            outcomes = list(pool.map(answer, processes, answers))
+        self.assertEqual(outcomes, [(OK, b"")] * self.RUNS)
+        found = entries_of(self.read("list.txt"))
+        self.assertEqual(len(found), self.RUNS, "no entry lost or doubled")
+        self.assertEqual(set(found), expected)
+
+    @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+    def test_the_entry_leaves_in_one_write(self):
+        log = self.path("trace")
+        result = subprocess.run(
+            ["strace", "-qq", "-o", log, "-e", "trace=openat,write,writev,pwrite64"] + command(),
+            cwd=self.folder, input=b"list.txt Name dir skin\n", capture_output=True,
+            timeout=TIMEOUT)
+        self.assertEqual(result.returncode, OK)
+        with open(log) as f:
+            calls = f.read().splitlines()
+        opened = [c for c in calls if '"list.txt"' in c]
+        self.assertEqual(len(opened), 1, calls)
+        self.assertIn("O_APPEND", opened[0])
+        descriptor = opened[0].rsplit("=", 1)[1].strip()
+        writes = [c for c in calls if c.split("(", 1)[1].startswith(descriptor + ",")]
+        self.assertEqual(len(writes), 1, writes)
+        self.assertTrue(writes[0].startswith("write("), writes)
+        self.assertTrue(writes[0].endswith("= %d" % len(entry(b"Name", b"dir", b"skin"))), writes)
+
+
+class InputCutOff(FolderTest):
+    ANSWERS = b"list.txt  Name\tdir\nskin\n"
+
+    def test_input_that_ends_at_each_point(self):
+        for cut in range(len(self.ANSWERS) + 1):
+            given = self.ANSWERS[:cut]
+            words = given.split()
+            with self.subTest(given=given):
+                result = self.run_tool(given)
+                if len(words) == 4:  # a word ended by the end of input is whole
+                    self.assertEqual((result.returncode, result.stdout), (OK, prompts()))
+                    self.assertEqual(self.read("list.txt"), entry(*words[1:]))
+                else:
+                    self.assertEqual(result.returncode, INPUT_ENDED)
+                    self.assertEqual(result.stdout[:len(prompts(len(words) + 1))],
+                                     prompts(len(words) + 1))
+                    expected = [] if not words else [words[0].decode()]
+                    self.assertEqual(sorted(os.listdir(self.folder)), expected)
+                    if words:
+                        self.assertEqual(self.read(words[0].decode()), b"")
+                for name in os.listdir(self.folder):
+                    os.remove(self.path(name))
+
+
+@needs_posix
+class EndlessInput(FolderTest):
+    """Input that never gives a whole answer is refused at once: reading stops at the first
+    byte that cannot belong to an answer, however much more there is."""
+
+    def run_against_endless(self, chunk):
+        process = subprocess.Popen(command(), cwd=self.folder, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+        def feed():
+            try:
+                while True:
+                    process.stdin.write(chunk)
+            except (BrokenPipeError, ValueError):
+                pass
+
+        feeder = threading.Thread(target=feed, daemon=True)
+        started = time.monotonic()
+        feeder.start()
+        _, status, usage = os.wait4(process.pid, 0)
+        elapsed = time.monotonic() - started
+        process.returncode = os.waitstatus_to_exitcode(status)
+        output, error_output = process.stdout.read(), process.stderr.read()
+        process.stdin.close() if not feeder.is_alive() else None
+        process.stdout.close()
+        process.stderr.close()
+        return process.returncode, output, error_output, usage.ru_maxrss, elapsed
+
+    def test_endless_input_ends_the_run_at_once_in_bounded_memory(self):
+        baseline = subprocess.run(command(), cwd=self.folder, input=b"list.txt a b c\n",
+                                  capture_output=True, timeout=TIMEOUT)
+        self.assertEqual(baseline.returncode, OK)
+        baseline_memory = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        os.remove(self.path("list.txt"))
+        cases = {
+            "one endless word": (b"w" * 65536, TOO_LONG,
+                                 b"\nThe list file name is too long: it may have at most 49 bytes.\n"),
+            "nothing but zero bytes": (b"\0" * 65536, ZERO_BYTE,
+                                       b"\nThe list file name holds a zero byte.\n"),
+        }
+        for what, (chunk, status, message) in cases.items():
+            with self.subTest(what):
+                returncode, output, error_output, memory, elapsed = self.run_against_endless(chunk)
+                self.assertEqual((returncode, output, error_output),
+                                 (status, prompts(1) + message, b""))
+                self.assertLess(elapsed, TIMEOUT)
+                # The limit leaves room for the sanitizers' own bookkeeping.
+                self.assertLess(memory, baseline_memory + (64 << 10 if SANITIZED else 1 << 10))
+                self.assertEqual(os.listdir(self.folder), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
