@@ -73,7 +73,7 @@ class list_file {
 
   private:
     std::FILE* stream_ = nullptr;
-    char buffer_[list_buffer_size];
+    char buffer_[list_buffer_size]{};
 };
 
 result<done> show_prompt(const char* prompt)

@@ -19,7 +19,10 @@ struct done {};
 
 template <typename T> class [[nodiscard]] result {
   public:
+    // Implicit, so that a step returns its value or its failure as it is.
+    // cppcheck-suppress noExplicitConstructor
     result(T value) : value_{value} {}
+    // cppcheck-suppress noExplicitConstructor
     result(failure error) : error_{error}, failed_{true} {}
 
     explicit operator bool() const { return !failed_; }
@@ -32,7 +35,9 @@ template <typename T> class [[nodiscard]] result {
     bool failed_ = false;
 };
 
-// Ends the calling step with the failure of a step it depends on.
+// Ends the calling step with the failure of a step it depends on. Only a macro can
+// return from its caller.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define TRY(step)                                                                                  \
     do {                                                                                           \
         if (auto step_result_ = (step); !step_result_)                                             \

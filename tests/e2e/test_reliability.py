@@ -63,6 +63,7 @@ class ConcurrentRuns(FolderTest):
         self.assertEqual(set(found), expected)
 
     @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+    @unittest.skipIf(SANITIZED, "LeakSanitizer cannot run under strace")
     def test_the_entry_leaves_in_one_write(self):
         log = self.path("trace")
         result = subprocess.run(
@@ -129,9 +130,12 @@ class EndlessInput(FolderTest):
         elapsed = time.monotonic() - started
         process.returncode = os.waitstatus_to_exitcode(status)
         output, error_output = process.stdout.read(), process.stderr.read()
-        process.stdin.close() if not feeder.is_alive() else None
-        process.stdout.close()
-        process.stderr.close()
+        feeder.join()  # its next write finds the pipe closed
+        for stream in (process.stdin, process.stdout, process.stderr):
+            try:
+                stream.close()
+            except BrokenPipeError:
+                pass
         return process.returncode, output, error_output, usage.ru_maxrss, elapsed
 
     def test_endless_input_ends_the_run_at_once_in_bounded_memory(self):
