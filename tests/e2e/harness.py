@@ -48,6 +48,11 @@ def entry(name, directory, skin):
     return b"#*\n" + name + b"\n" + directory + b"\n" + skin + b"\n"
 
 
+def file_name(name):
+    """The name under which a file opened by name is found: Windows drops trailing dots."""
+    return name.rstrip(".") if WINDOWS else name
+
+
 def command(*arguments):
     return EMULATOR + [TOOL, *arguments]
 
@@ -65,6 +70,11 @@ class FolderTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="pimadd-")
         self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def clear(self):
+        """Empties the folder, for the next case of a test."""
+        for name in os.listdir(self.folder):
+            os.remove(self.path(name))
 
     def path(self, *names):
         return os.path.join(self.folder, *names)

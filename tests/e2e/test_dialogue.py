@@ -30,15 +30,15 @@ class AppendedRun(FolderTest):
         }
         for layout, answers in layouts.items():
             with self.subTest(layout):
+                self.clear()
                 self.assert_appended(answers)
-                os.remove(self.path("list.txt"))
 
     def test_arguments_are_ignored(self):
         for arguments in [("--help",), ("-o", "other.txt"), ("list.txt", "x", "y", "z")]:
             with self.subTest(arguments=arguments):
+                self.clear()
                 self.assert_appended(b"list.txt Name dir skin\n", arguments=arguments)
-                os.remove(self.path("list.txt"))
-                self.assertEqual(os.listdir(self.folder), [])
+                self.assertEqual(os.listdir(self.folder), ["list.txt"])
 
     def test_appends_after_what_the_list_holds(self):
         self.write("list.txt", b"kept\r\nno line feed at the end")
@@ -78,8 +78,7 @@ class AnsweredAsAsked(FolderTest):
                     dialogue(session)
                 finally:
                     session.close()
-                    for name in os.listdir(self.folder):
-                        os.remove(self.path(name))
+                    self.clear()
 
     def test_each_prompt_is_shown_before_the_tool_waits(self):
         self.in_each_session(self.answer_each_prompt_in_turn)

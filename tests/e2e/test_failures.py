@@ -43,6 +43,7 @@ class RefusedOrCutShort(FolderTest):
         for answers, status, shown, message, opened in REFUSED_OR_CUT_SHORT:
             for existing in [None, BEFORE]:
                 with self.subTest(answers=answers[:60], existing=existing):
+                    self.clear()
                     if existing is not None:
                         self.write("list.txt", existing)
                     result = self.run_tool(answers)
@@ -54,8 +55,6 @@ class RefusedOrCutShort(FolderTest):
                         self.assertEqual(self.read("list.txt"), b"", "created, and left empty")
                     else:
                         self.assertEqual(os.listdir(self.folder), [], "no file created")
-                    for name in os.listdir(self.folder):
-                        os.remove(self.path(name))
 
 
 @needs_posix

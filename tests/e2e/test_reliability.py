@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (INPUT_ENDED, OK, SANITIZED, TIMEOUT, WINDOWS, ZERO_BYTE, TOO_LONG,
-                     FolderTest, command, console_text, entry, needs_posix, prompts)
+                     FolderTest, command, console_text, entry, file_name, needs_posix, prompts)
 
 
 def entries_of(data):
@@ -91,6 +91,7 @@ class InputCutOff(FolderTest):
             given = self.ANSWERS[:cut]
             words = given.split()
             with self.subTest(given=given):
+                self.clear()
                 result = self.run_tool(given)
                 if len(words) == 4:  # a word ended by the end of input is whole
                     self.assertEqual((result.returncode, result.stdout), (OK, prompts()))
@@ -99,12 +100,10 @@ class InputCutOff(FolderTest):
                     self.assertEqual(result.returncode, INPUT_ENDED)
                     self.assertEqual(result.stdout[:len(prompts(len(words) + 1))],
                                      prompts(len(words) + 1))
-                    expected = [] if not words else [words[0].decode()]
-                    self.assertEqual(sorted(os.listdir(self.folder)), expected)
+                    expected = [file_name(word.decode()) for word in words[:1]]
+                    self.assertEqual(os.listdir(self.folder), expected)
                     if words:
-                        self.assertEqual(self.read(words[0].decode()), b"")
-                for name in os.listdir(self.folder):
-                    os.remove(self.path(name))
+                        self.assertEqual(self.read(expected[0]), b"")
 
 
 @needs_posix

@@ -115,6 +115,10 @@ class read_word_error_test : public temporary_folder_test {};
 
 TEST_F(read_word_error_test, a_stream_that_cannot_be_read_gives_the_system_reason)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows C library takes a read from a write-only stream for the end "
+                    "of input, so a read cannot be made to fail this way";
+#endif
     const auto file = path("write-only");
     std::FILE* write_only = std::fopen(file.string().c_str(), "w");
     ASSERT_NE(write_only, nullptr);
