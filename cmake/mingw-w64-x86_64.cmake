@@ -14,7 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Debian's wine64 keeps its loader out of PATH. A Wine prefix of the build's own
 # keeps the user's untouched, and Wine's own diagnostics off standard error.
 find_program(PIMADD_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+find_program(PIMADD_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine
+             NO_CMAKE_FIND_ROOT_PATH)
+set(PIMADD_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 if(PIMADD_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix" WINEDEBUG=-all "${PIMADD_WINE}")
+      env "WINEPREFIX=${PIMADD_WINE_PREFIX}" WINEDEBUG=-all "${PIMADD_WINE}")
 endif()

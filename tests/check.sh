@@ -40,6 +40,49 @@ test_build build
 stage "sanitizers: address, undefined behaviour, leaks"
 test_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIMADD_SANITIZE=address,undefined
 
+stage "install, Debian package and tarball"
+if tool=$(missing dpkg-deb dpkg-shlibdeps file tar); [ -n "$tool" ]; then
+    skip "packages" "$tool"
+else
+    rm -rf build/install-check build/deb-check build/run-check build/_CPack_Packages build/pimadd*.deb build/pimadd*.tar.gz
+    cmake --install build --prefix build/install-check >/dev/null
+    test -x build/install-check/bin/pimadd
+    test -f build/install-check/share/man/man1/pimadd.1
+    (cd build && cpack -G DEB >/dev/null && cpack -G TGZ >/dev/null)
+    deb=$(echo build/pimadd_*.deb)
+    dpkg-deb -c "$deb" | grep -q ' \./usr/bin/pimadd$'
+    dpkg-deb -c "$deb" | grep -q ' \./usr/share/man/man1/pimadd\.1$'
+    echo "$deb depends on: $(dpkg-deb -f "$deb" Depends)"
+    dpkg-deb -f "$deb" Depends | grep -q '^libc6 '
+    tar -tzf build/pimadd-*.tar.gz | grep -q '/bin/pimadd$'
+    # The packaged executable runs a whole dialogue.
+    dpkg-deb -x "$deb" build/deb-check
+    mkdir build/run-check
+    (cd build/run-check && printf 'list.txt Name dir skin\n' | ../deb-check/usr/bin/pimadd >/dev/null)
+    [ "$(cat build/run-check/list.txt)" = "$(printf '#*\nName\ndir\nskin')" ]
+    echo "install tree, $deb and the tarball hold what they should"
+fi
+
+stage "Windows build, tested under Wine"
+wine_loader=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)
+if tool=$(missing x86_64-w64-mingw32-g++-posix); [ -n "$tool" ]; then
+    skip "Windows" "$tool (g++-mingw-w64-x86-64)"
+elif [ -z "$wine_loader" ]; then
+    skip "Windows" "wine64"
+else
+    cmake --preset windows -DPIMADD_WERROR="$werror" >/dev/null
+    cmake --build --preset windows -j "$jobs"
+    ctest --preset windows -j "$jobs"
+    rm -f build-windows/pimadd-*.zip
+    cpack --preset windows >/dev/null
+    python3 - build-windows/pimadd-*-win64.zip <<'CHECK'
+import sys, zipfile
+names = {name.split("/", 1)[-1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
+missing = {"pimadd.exe", "README.md"} - names
+sys.exit(f"{sys.argv[1]} lacks {missing}" if missing else print(sys.argv[1], "holds", sorted(names)))
+CHECK
+fi
+
 stage "static analysis: clang-format, clang-tidy, cppcheck"
 if tool=$(missing clang-format clang-tidy cppcheck); [ -n "$tool" ]; then
     skip "static analysis" "$tool"
@@ -68,6 +111,13 @@ else
     build-fuzz/dialogue_input_fuzz -max_total_time="$fuzz_seconds" -print_final_stats=1 \
         -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 12
     [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "the fuzzer found a failing input in build-fuzz/"; exit 1; }
+fi
+
+stage "benchmark, run once to show that it works (its figures are not checked)"
+if tool=$(missing valgrind hyperfine strace /usr/bin/time dash cc); [ -n "$tool" ]; then
+    skip "benchmark" "$tool"
+else
+    BENCH_QUICK=1 bash bench/run.sh
 fi
 
 stage "done"
