@@ -1,6 +1,7 @@
 #include "entry_dialogue.h"
 
 #include "constants.h"
+#include "list_file.h"
 #include "pim_entry.h"
 #include "read_word.h"
 #include "result.h"
@@ -36,45 +37,6 @@ constexpr question list_name_question{list_name_prompt, list_name_label};
 constexpr question pim_name_question{pim_name_prompt, pim_name_label};
 constexpr question directory_question{directory_prompt, directory_label};
 constexpr question skin_file_question{skin_file_prompt, skin_file_label};
-
-// The list file from its opening to its close, with the buffer its stream uses.
-class list_file {
-  public:
-    list_file() = default;
-    list_file(const list_file&) = delete;
-    list_file& operator=(const list_file&) = delete;
-    // Reached with the stream open only when the run has already failed.
-    ~list_file()
-    {
-        if (stream_ != nullptr)
-            std::fclose(stream_);
-    }
-
-    result<done> open(const char* name)
-    {
-        stream_ = std::fopen(name, list_open_mode);
-        if (stream_ == nullptr)
-            return failure{exit_status::list_unopenable, errno};
-        if (std::setvbuf(stream_, buffer_, _IOFBF, sizeof buffer_) != 0)
-            return failure{exit_status::list_unopenable, errno};
-        return done{};
-    }
-
-    std::FILE* stream() const { return stream_; }
-
-    result<done> close()
-    {
-        std::FILE* const closing = stream_;
-        stream_ = nullptr;
-        if (std::fclose(closing) == EOF)
-            return failure{exit_status::list_unwritable, errno};
-        return done{};
-    }
-
-  private:
-    std::FILE* stream_ = nullptr;
-    char buffer_[list_buffer_size]{};
-};
 
 result<done> show_prompt(const char* prompt)
 {

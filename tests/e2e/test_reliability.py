@@ -28,7 +28,8 @@ def entries_of(data):
     return [tuple(group[1:]) for group in groups]
 
 
-@needs_posix
+@unittest.skipIf(WINDOWS, "Wine emulates appending by looking up the size and writing there, so "
+                 "runs appending at once race under Wine whatever the tool does")
 class ConcurrentRuns(FolderTest):
     RUNS = 200
 
