@@ -53,14 +53,14 @@ def file_name(name):
     return name.rstrip(".") if WINDOWS else name
 
 
-def command(*arguments):
-    return EMULATOR + [TOOL, *arguments]
+def command(*arguments, tool=TOOL):
+    return EMULATOR + [tool, *arguments]
 
 
-def run(answers, cwd, arguments=(), **popen):
+def run(answers, cwd, arguments=(), tool=TOOL, **popen):
     """One run with the whole input given at once through a pipe."""
     popen.setdefault("input", answers)
-    return subprocess.run(command(*arguments), cwd=cwd, capture_output=True,
+    return subprocess.run(command(*arguments, tool=tool), cwd=cwd, capture_output=True,
                           timeout=TIMEOUT, **popen)
 
 

@@ -2,12 +2,13 @@
 nothing and writes nothing to standard error."""
 
 import os
+import shutil
 import subprocess
 import unittest
 
 from harness import (INPUT_ENDED, INPUT_UNREADABLE, LIST_UNOPENABLE, LIST_UNWRITABLE,
                      PROMPT_UNWRITABLE, TOO_LONG, WINDOWS, ZERO_BYTE, FolderTest, command,
-                     console_text, needs_posix, prompts)
+                     TOOL, console_text, needs_posix, prompts)
 
 BEFORE = b"#*\nOld\nolddir\noldskin\n"
 
@@ -106,6 +107,8 @@ class UnopenableList(FolderTest):
         options = {}
         if os.geteuid() == 0:  # root may write anywhere: run as nobody
             options["preexec_fn"] = lambda: (os.setgid(65534), os.setuid(65534))
+            # The build's folder may be closed to others: nobody runs a copy from here.
+            options["tool"] = shutil.copy(TOOL, self.path("pimadd"))
         self.assert_unopenable(b"folder/list.txt", b"Permission denied", **options)
         self.assertEqual(os.listdir(self.path("folder")), [])
 
