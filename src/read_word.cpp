@@ -5,13 +5,17 @@
 #include <cerrno>
 
 namespace pimadd {
+namespace {
 
-static failure end_of_input(std::FILE* input)
+// Why a read gave no byte: the input has ended, or it cannot be read.
+failure end_of_input(std::FILE* input)
 {
     if (std::ferror(input))
         return failure{exit_status::input_unreadable, errno};
     return failure{exit_status::input_ended};
 }
+
+} // namespace
 
 result<std::size_t> read_word(std::FILE* input, std::span<char> buffer)
 {

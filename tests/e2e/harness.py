@@ -27,7 +27,6 @@ PROMPTS = [
     b"\nDirectory (under korvel\\players):",
     b"\nSkin File (e.g. 'crakhorb'):",
 ]
-LABELS = ["list file name", "PIM name", "directory", "skin file"]
 
 OK, OUT_OF_MEMORY, TOO_LONG, ZERO_BYTE, INPUT_ENDED, INPUT_UNREADABLE = 0, 1, 2, 3, 4, 5
 LIST_UNOPENABLE, LIST_UNWRITABLE, PROMPT_UNWRITABLE = 6, 7, 8

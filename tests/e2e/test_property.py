@@ -11,7 +11,7 @@ import shutil
 import tempfile
 import unittest
 
-from harness import (INPUT_ENDED, LABELS, LIST_UNOPENABLE, OK, TOO_LONG, ZERO_BYTE,
+from harness import (INPUT_ENDED, LIST_UNOPENABLE, OK, TOO_LONG, ZERO_BYTE,
                      console_text, entry, needs_posix, prompts, run)
 
 SEED = int(os.environ.get("PIMADD_PROPERTY_SEED", "20261221"))

@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import (INPUT_ENDED, OK, SANITIZED, TIMEOUT, WINDOWS, ZERO_BYTE, TOO_LONG,
-                     FolderTest, command, console_text, entry, file_name, needs_posix, prompts)
+                     FolderTest, command, entry, file_name, needs_posix, prompts)
 
 
 def entries_of(data):
