@@ -1,6 +1,6 @@
 """Thousands of random dialogues, each checked against a model of the dialogue written here.
 
-The seed is fixed (PIMADD_PROPERTY_SEED changes it, PIMADD_PROPERTY_RUNS the number of
+Its random seed is fixed (PIMADD_PROPERTY_SEED changes it, PIMADD_PROPERTY_RUNS the number of
 dialogues) and is printed with any failure, so a failing dialogue can be replayed.
 """
 
