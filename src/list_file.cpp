@@ -2,10 +2,12 @@
 
 #include <cerrno>
 
-#ifdef _WIN32
 #include <fcntl.h>
+#ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace pimadd {
@@ -70,9 +72,18 @@ std::FILE* open_for_appending(const char* name)
 
 #else
 
+// Opened as fopen would open it, but without the seek to the end of the file that
+// fopen makes for appending: the tool never reads, seeks or measures the list,
+// and O_APPEND has the system put each write at the end.
 std::FILE* open_for_appending(const char* name)
 {
-    return std::fopen(name, list_open_mode);
+    const int descriptor = ::open(name, O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (descriptor == -1)
+        return nullptr;
+    std::FILE* const stream = ::fdopen(descriptor, list_open_mode);
+    if (stream == nullptr)
+        ::close(descriptor);
+    return stream;
 }
 
 #endif
