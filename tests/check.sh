@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds pimadd and runs every check there is: the tests of a release build, the
-# same tests built with sanitizers, static analysis, a fuzzing run, and the tests of
-# the Windows build under Wine. A stage whose tools are missing is skipped and says
-# so; with CI=true a skipped stage is a failure.
+# same tests built with sanitizers, the install tree and packages, the tests of the
+# Windows build under Wine, static analysis, a fuzzing run and one benchmark run.
+# A stage whose tools are missing is skipped and says so; with CI=true a skipped
+# stage is a failure.
 set -euo pipefail
+trap 'echo "check.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -44,7 +46,8 @@ stage "install, Debian package and tarball"
 if tool=$(missing dpkg-deb dpkg-shlibdeps file tar); [ -n "$tool" ]; then
     skip "packages" "$tool"
 else
-    rm -rf build/install-check build/deb-check build/run-check build/_CPack_Packages build/pimadd*.deb build/pimadd*.tar.gz
+    rm -rf build/install-check build/deb-check build/run-check build/_CPack_Packages \
+        build/pimadd*.deb build/pimadd*.tar.gz
     cmake --install build --prefix build/install-check >/dev/null
     test -x build/install-check/bin/pimadd
     test -f build/install-check/share/man/man1/pimadd.1
