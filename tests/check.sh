@@ -111,9 +111,11 @@ else
     cmake --build build-fuzz -j "$jobs"
     mkdir -p build-fuzz/corpus
     # New inputs go to the build's own corpus; the kept ones are only read.
-    build-fuzz/dialogue_input_fuzz -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-        -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 12
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "the fuzzer found a failing input in build-fuzz/"; exit 1; }
+    if ! build-fuzz/dialogue_input_fuzz -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/ build-fuzz/corpus tests/fuzz/corpus 2>&1 | tail -n 12; then
+        echo "the fuzzer found a failing input: see build-fuzz/crash-*"
+        exit 1
+    fi
 fi
 
 stage "benchmark, run once to show that it works (its figures are not checked)"

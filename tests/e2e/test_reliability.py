@@ -2,7 +2,6 @@
 
 import concurrent.futures
 import os
-import resource
 import shutil
 import subprocess
 import threading
@@ -112,22 +111,29 @@ class EndlessInput(FolderTest):
     """Input that never gives a whole answer is refused at once: reading stops at the first
     byte that cannot belong to an answer, however much more there is."""
 
-    def run_against_endless(self, chunk):
+    def measured_run(self, chunk, endless):
+        """A run fed chunk once, or over and over for as long as the tool reads; gives its
+        status, its output, its peak memory and how long it took."""
         process = subprocess.Popen(command(), cwd=self.folder, stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
         def feed():
             try:
-                while True:
+                process.stdin.write(chunk)
+                while endless:
                     process.stdin.write(chunk)
+                process.stdin.close()
             except (BrokenPipeError, ValueError):
                 pass
 
         feeder = threading.Thread(target=feed, daemon=True)
+        watchdog = threading.Timer(TIMEOUT, process.kill)  # a run that never ends fails
         started = time.monotonic()
         feeder.start()
+        watchdog.start()
         _, status, usage = os.wait4(process.pid, 0)
         elapsed = time.monotonic() - started
+        watchdog.cancel()
         process.returncode = os.waitstatus_to_exitcode(status)
         output, error_output = process.stdout.read(), process.stderr.read()
         feeder.join()  # its next write finds the pipe closed
@@ -139,10 +145,8 @@ class EndlessInput(FolderTest):
         return process.returncode, output, error_output, usage.ru_maxrss, elapsed
 
     def test_endless_input_ends_the_run_at_once_in_bounded_memory(self):
-        baseline = subprocess.run(command(), cwd=self.folder, input=b"list.txt a b c\n",
-                                  capture_output=True, timeout=TIMEOUT)
-        self.assertEqual(baseline.returncode, OK)
-        baseline_memory = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        status, _, _, baseline_memory, _ = self.measured_run(b"list.txt a b c\n", endless=False)
+        self.assertEqual(status, OK)
         os.remove(self.path("list.txt"))
         cases = {
             "one endless word": (b"w" * 65536, TOO_LONG,
@@ -152,7 +156,8 @@ class EndlessInput(FolderTest):
         }
         for what, (chunk, status, message) in cases.items():
             with self.subTest(what):
-                returncode, output, error_output, memory, elapsed = self.run_against_endless(chunk)
+                returncode, output, error_output, memory, elapsed = self.measured_run(
+                    chunk, endless=True)
                 self.assertEqual((returncode, output, error_output),
                                  (status, prompts(1) + message, b""))
                 self.assertLess(elapsed, TIMEOUT)
