@@ -58,19 +58,29 @@ result<done> ask(const question& asked, std::span<char> answer)
     return done{};
 }
 
-result<done> hold_dialogue(answer_buffers& answers)
+// The whole dialogue, in the order the user sees it.
+result<done> hold_dialogue()
 {
-    TRY(ask(list_name_question, answers.list_name));
+    // All four buffers come first: a run that cannot have them asks nothing.
+    const owned_answer_buffers answers{
+        static_cast<answer_buffers*>(std::malloc(sizeof(answer_buffers)))};
+    if (!answers)
+        return failure{exit_status::out_of_memory};
+
+    TRY(ask(list_name_question, answers->list_name));
     // Opened before the next question, so a missing list file exists from here on.
     list_file list;
-    TRY(list.open(answers.list_name));
-    TRY(ask(pim_name_question, answers.pim_name));
-    TRY(ask(directory_question, answers.directory));
-    TRY(ask(skin_file_question, answers.skin_file));
-    TRY(append_pim_entry(list.stream(), {answers.pim_name, answers.directory, answers.skin_file}));
+    TRY(list.open(answers->list_name));
+    TRY(ask(pim_name_question, answers->pim_name));
+    TRY(ask(directory_question, answers->directory));
+    TRY(ask(skin_file_question, answers->skin_file));
+    TRY(append_pim_entry(list.stream(),
+                         {answers->pim_name, answers->directory, answers->skin_file}));
     return list.close();
 }
 
+// Says once why the run failed. Where even that cannot be written, the exit
+// status still tells.
 void report(const failure& failed)
 {
     const char* const reason = std::strerror(failed.error_number);
@@ -108,16 +118,11 @@ void report(const failure& failed)
 
 int run_entry_dialogue()
 {
-    // All four buffers come first: a run that cannot have them asks nothing.
-    const owned_answer_buffers answers{
-        static_cast<answer_buffers*>(std::malloc(sizeof(answer_buffers)))};
-    const result<done> run =
-        answers ? hold_dialogue(*answers) : result<done>{failure{exit_status::out_of_memory}};
-    if (!run) {
-        report(run.error());
-        return static_cast<int>(run.error().status);
-    }
-    return static_cast<int>(exit_status::appended);
+    const result<done> run = hold_dialogue();
+    if (run)
+        return static_cast<int>(exit_status::appended);
+    report(run.error());
+    return static_cast<int>(run.error().status);
 }
 
 } // namespace pimadd
