@@ -57,8 +57,10 @@ def command(*arguments, tool=TOOL):
 
 
 def run(answers, cwd, arguments=(), tool=TOOL, **popen):
-    """One run with the whole input given at once through a pipe."""
-    popen.setdefault("input", answers)
+    """One run with the whole input given at once through a pipe, unless popen names
+    another standard input."""
+    if answers is not None:
+        popen["input"] = answers
     return subprocess.run(command(*arguments, tool=tool), cwd=cwd, capture_output=True,
                           timeout=TIMEOUT, **popen)
 
