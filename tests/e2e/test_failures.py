@@ -50,20 +50,22 @@ class RefusedOrCutShort(FolderTest):
                     result = self.run_tool(answers)
                     self.assertEqual(result.returncode, status)
                     self.assertEqual(result.stdout, prompts(shown) + console_text(message))
+                    self.assertEqual(os.listdir(self.folder),
+                                     ["list.txt"] if existing or opened else [])
                     if existing is not None:
                         self.assertEqual(self.read("list.txt"), existing)
                     elif opened:
                         self.assertEqual(self.read("list.txt"), b"", "created, and left empty")
-                    else:
-                        self.assertEqual(os.listdir(self.folder), [], "no file created")
 
 
 @needs_posix
 class UnreadableInput(FolderTest):
     def test_input_that_cannot_be_read(self):
+        folder = os.open(self.folder, os.O_RDONLY)
+        self.addCleanup(os.close, folder)
         inputs = {
             "Bad file descriptor": dict(stdin=subprocess.DEVNULL, preexec_fn=lambda: os.close(0)),
-            "Is a directory": dict(stdin=os.open(".", os.O_RDONLY)),
+            "Is a directory": dict(stdin=folder),
         }
         for reason, options in inputs.items():
             with self.subTest(reason):
@@ -122,8 +124,10 @@ class UnwritableOutput(FolderTest):
                          b"\nCannot write the entry to the list file: No space left on device\n")
 
     def test_prompts_that_cannot_be_shown_stop_the_run_before_the_list_is_opened(self):
+        full = open("/dev/full", "wb")
+        self.addCleanup(full.close)
         outputs = {
-            "full": dict(stdout=open("/dev/full", "wb")),
+            "full": dict(stdout=full),
             # With standard output closed, the list would be given its descriptor.
             "closed": dict(stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(1)),
         }
@@ -134,8 +138,6 @@ class UnwritableOutput(FolderTest):
                                         stderr=subprocess.PIPE, timeout=10, **options)
                 self.assertEqual((result.returncode, result.stderr), (PROMPT_UNWRITABLE, b""))
                 self.assertEqual(os.listdir(self.folder), [])
-                if "stdout" in options and hasattr(options["stdout"], "close"):
-                    options["stdout"].close()
 
 
 if __name__ == "__main__":
