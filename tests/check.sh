@@ -91,7 +91,6 @@ if tool=$(missing clang-format clang-tidy cppcheck); [ -n "$tool" ]; then
     skip "static analysis" "$tool"
 else
     clang-format --dry-run --Werror src/* tests/unit/* tests/fuzz/*.cpp
-    cmake -S . -B build -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
     { clang-tidy --quiet -p build src/*.cpp 2>&1; } | { grep -v "warnings generated" || true; }
     cppcheck --enable=warning,style,performance,portability --inline-suppr --error-exitcode=1 \
         --std=c++20 --quiet -I src src/
