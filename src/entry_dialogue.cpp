@@ -5,6 +5,7 @@
 #include "pim_entry.h"
 #include "read_word.h"
 #include "result.h"
+#include "unread_input.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -66,6 +67,7 @@ result<done> hold_dialogue()
         static_cast<answer_buffers*>(std::malloc(sizeof(answer_buffers)))};
     if (!answers)
         return failure{exit_status::out_of_memory};
+    leave_unused_input_unread();
 
     TRY(ask(list_name_question, answers->list_name));
     // Opened before the next question, so a missing list file exists from here on.

@@ -6,6 +6,9 @@
 #include "result.h"
 
 #include <cstdio>
+#ifdef _WIN32
+#include <span>
+#endif
 
 namespace pimadd {
 
@@ -25,9 +28,20 @@ class list_file {
     result<done> close();
 
   private:
+    // Each platform's own way to open a file so that every write lands at its end:
+    // a stream in the list open mode, or null with errno set.
+    static std::FILE* open_for_appending(const char* name);
+
     std::FILE* stream_ = nullptr;
     // Holds a whole entry: see list_buffer_size.
     char buffer_[list_buffer_size]{};
 };
+
+#ifdef _WIN32
+// Windows names files in UTF-16; the name read is bytes in the code page it was
+// typed in. Decodes it, with its zero byte, into wide; fails with EILSEQ when the
+// bytes are no text in that code page.
+result<done> decode_list_name(const char* name, unsigned code_page, std::span<wchar_t> wide);
+#endif
 
 } // namespace pimadd

@@ -1,5 +1,7 @@
 #include "pim_entry.h"
 
+#include "unlocked_io.h"
+
 #include <cerrno>
 
 namespace pimadd {
@@ -8,7 +10,7 @@ result<done> append_pim_entry(std::FILE* list, const pim_entry& entry)
 {
     const char* const lines[] = {entry_marker, entry.pim_name, entry.directory, entry.skin_file};
     for (const char* line : lines) {
-        if (std::fputs(line, list) == EOF || std::fputc('\n', list) == EOF)
+        if (std::fputs(line, list) == EOF || put_byte('\n', list) == EOF)
             return failure{exit_status::list_unwritable, errno};
     }
     // Buffered bytes are not yet in the file; only the flush can tell that the

@@ -1,6 +1,7 @@
 #include "read_word.h"
 
 #include "constants.h"
+#include "unlocked_io.h"
 
 #include <cerrno>
 
@@ -19,14 +20,14 @@ failure end_of_input(std::FILE* input)
 
 result<std::size_t> read_word(std::FILE* input, std::span<char> buffer)
 {
-    int byte = std::getc(input);
+    int byte = get_byte(input);
     while (is_white_space(byte))
-        byte = std::getc(input);
+        byte = get_byte(input);
     if (byte == EOF)
         return end_of_input(input);
 
     std::size_t length = 0;
-    for (; byte != EOF && !is_white_space(byte); byte = std::getc(input)) {
+    for (; byte != EOF && !is_white_space(byte); byte = get_byte(input)) {
         if (byte == '\0')
             return failure{exit_status::answer_holds_zero_byte};
         if (length == buffer.size() - 1)
