@@ -98,15 +98,16 @@ class Session:
     """The tool answered as it asks, on a real pseudo-terminal as a person at a console runs
     it, or through pipes as a script that waits for each question does."""
 
-    def __init__(self, cwd, terminal):
+    def __init__(self, cwd, terminal, program=None, env=None):
+        """program, when given, is the command line to run in place of the tool alone."""
         self.terminal = terminal
         if terminal:
             self.master, slave = pty.openpty()
             streams = dict(stdin=slave, stdout=slave)
         else:
             streams = dict(stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.process = subprocess.Popen(command(), cwd=cwd, stderr=subprocess.PIPE,
-                                        start_new_session=True, **streams)
+        self.process = subprocess.Popen(program or command(), cwd=cwd, stderr=subprocess.PIPE,
+                                        start_new_session=True, env=env, **streams)
         if terminal:
             os.close(slave)
         else:
@@ -157,6 +158,10 @@ class Session:
         while self.process.poll() is None and time.monotonic() < deadline:
             self.read_some(0.05)
         status = self.process.wait(timeout=1)
+        # What was written before the end, the terminal's echo of the last answer among
+        # it, may still wait to be read: read on until the other side reports its end.
+        while self.read_some(max(deadline - time.monotonic(), 1)):
+            pass
         error_output = self.process.stderr.read()
         self.close()
         return status, error_output
