@@ -17,6 +17,7 @@ import unittest
 TOOL = os.environ["PIMADD_TOOL"]
 EMULATOR = shlex.split(os.environ.get("PIMADD_EMULATOR", ""))
 SANITIZED = bool(os.environ.get("PIMADD_SANITIZED"))
+STATIC = os.environ.get("PIMADD_STATIC", "").upper() in ("1", "ON", "TRUE", "YES")
 WINDOWS = TOOL.lower().endswith(".exe")
 # A Windows run is slow to start; a native one answers at once.
 TIMEOUT = 60 if EMULATOR else 10

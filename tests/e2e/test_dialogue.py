@@ -6,7 +6,7 @@ import subprocess
 import unittest
 
 from harness import (OK, OUT_OF_MEMORY, PROMPTS, FolderTest, Session, WINDOWS, SANITIZED,
-                     command, entry, needs_posix, prompts)
+                     STATIC, command, entry, needs_posix, prompts)
 
 ENTRY = entry(b"Name", b"dir", b"skin")
 
@@ -119,6 +119,9 @@ class AnsweredAsAsked(FolderTest):
 
 @needs_posix
 @unittest.skipIf(SANITIZED, "a sanitizer's run-time needs far more memory than the limit allows")
+@unittest.skipIf(STATIC, "a static executable's start-up, with no dynamic loader before it, takes "
+                 "the heap's first block itself: any limit that lets it start leaves room for "
+                 "the answer buffers")
 class OutOfMemory(FolderTest):
     def test_no_answer_buffers_means_no_prompt_and_no_list(self):
         """The data limit is raised a page at a time: below some size the program cannot even be
