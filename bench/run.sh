@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Measures what one whole run of pimadd costs (start-up, dialogue, exit) beside an
-# empty process (/bin/true), the same dialogue in plain C, and the shell script a
-# user would otherwise write; then the cost of appending to an 8 GiB list against
-# an empty one. Prints a Markdown table. A benchmark: it asserts nothing.
+# Measures what one whole run of pimadd costs (start-up, dialogue, exit), as the
+# Debian package's dynamically linked executable and as the portable static one,
+# beside an empty process (/bin/true), the same dialogue in plain C, and the shell
+# script a user would otherwise write; then the same runs with the answers coming
+# through a pipe, which the tool reads a byte at a time; then the cost of
+# appending to an 8 GiB list against an empty one. Prints Markdown tables. A
+# benchmark: it asserts nothing.
 #
 # BENCH_QUICK=1 takes a few timed runs instead of many, to show that it still works.
 set -euo pipefail
@@ -17,6 +20,9 @@ runs=1000
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-bench --target pimadd >/dev/null
+cmake -S . -B build-bench-portable -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DPIMADD_STATIC_PIE=ON >/dev/null
+cmake --build build-bench-portable --target pimadd >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -O2 -o "$work/reference" bench/reference.c
@@ -26,18 +32,31 @@ pimadd=$PWD/build-bench/pimadd
 declare -A subjects=(
     [/bin/true]=/bin/true
     [pimadd]=$pimadd
+    [pimadd, portable]=$PWD/build-bench-portable/pimadd
     [plain C]=$work/reference
     [dash script]="dash $PWD/bench/pimadd.sh"
 )
-order=(/bin/true pimadd "plain C" "dash script")
+order=(/bin/true pimadd "pimadd, portable" "plain C" "dash script")
 
-instructions() { # command..., run in $work on the answers
-    (cd "$work" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" <answers \
+# Each measure runs a command in $work with the answers as standard input: the
+# file itself, or (feed=pipe) the file through a pipe.
+feed=file
+with_answers() { # command...
+    if [ "$feed" = pipe ]; then
+        cat answers | "$@"
+    else
+        "$@" <answers
+    fi
+}
+
+instructions() {
+    (cd "$work" && with_answers valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
         2>&1 >/dev/null | sed -n 's/.*Collected : //p')
 }
 
 system_calls() {
-    (cd "$work" && strace -f -c -o calls "$@" <answers >/dev/null && awk '/total$/ {print $4}' calls)
+    (cd "$work" && with_answers strace -f -c -o calls "$@" >/dev/null &&
+        awk '/total$/ {print $4}' calls)
 }
 
 peak_memory_kb() {
@@ -53,17 +72,40 @@ print("%.3f ± %.3f" % (r["mean"] * 1e3, r["stddev"] * 1e3))')
 
 ratio() { awk -v a="$1" -v b="$2" -v digits="$3" 'BEGIN { printf "%.*f", digits, a / b }'; }
 
-echo "| run | instructions | × /bin/true | wall time (ms) | system calls | peak memory (KB) | × /bin/true |"
-echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: |"
+declare -A counts
 for name in "${order[@]}"; do
     read -ra command <<<"${subjects[$name]}"
-    count=$(instructions "${command[@]}")
+    counts[$name]=$(instructions "${command[@]}")
+done
+echo "| run | instructions | × /bin/true | × plain C | wall time (ms) | system calls | peak memory (KB) | × /bin/true |"
+echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+for name in "${order[@]}"; do
+    read -ra command <<<"${subjects[$name]}"
     memory=$(peak_memory_kb "${command[@]}")
-    [ "$name" = /bin/true ] && { base_count=$count; base_memory=$memory; }
-    printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$name" "$count" \
-        "$(ratio "$count" "$base_count" 2)" "$(wall_time "${command[@]}")" \
+    [ "$name" = /bin/true ] && base_memory=$memory
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$name" "${counts[$name]}" \
+        "$(ratio "${counts[$name]}" "${counts[/bin/true]}" 2)" \
+        "$(ratio "${counts[$name]}" "${counts[plain C]}" 3)" "$(wall_time "${command[@]}")" \
         "$(system_calls "${command[@]}")" "$memory" "$(ratio "$memory" "$base_memory" 2)"
 done
+
+echo
+echo "With the answers through a pipe, which pimadd reads a byte at a time:"
+echo
+echo "| run | instructions | × /bin/true | × plain C | system calls |"
+echo "| --- | ---: | ---: | ---: | ---: |"
+feed=pipe
+for name in "${order[@]}"; do
+    read -ra command <<<"${subjects[$name]}"
+    counts[$name]=$(instructions "${command[@]}")
+done
+for name in "${order[@]}"; do
+    read -ra command <<<"${subjects[$name]}"
+    printf '| %s | %s | %s | %s | %s |\n' "$name" "${counts[$name]}" \
+        "$(ratio "${counts[$name]}" "${counts[/bin/true]}" 2)" \
+        "$(ratio "${counts[$name]}" "${counts[plain C]}" 3)" "$(system_calls "${command[@]}")"
+done
+feed=file
 
 # The list is never read, sought through or measured: its size must not show.
 rm -f "$work/list.txt"

@@ -13,10 +13,10 @@ std::FILE* list_file::open_for_appending(const char* name)
     const int descriptor = ::open(name, O_WRONLY | O_CREAT | O_APPEND, 0666);
     if (descriptor == -1)
         return nullptr;
-    std::FILE* const stream = ::fdopen(descriptor, list_open_mode);
-    if (stream == nullptr)
+    std::FILE* const opened = ::fdopen(descriptor, list_open_mode);
+    if (opened == nullptr)
         ::close(descriptor);
-    return stream;
+    return opened;
 }
 
 } // namespace pimadd

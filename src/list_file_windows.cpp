@@ -58,10 +58,10 @@ std::FILE* append_only_stream(const wchar_t* name)
         CloseHandle(handle);
         return nullptr;
     }
-    std::FILE* const stream = _fdopen(descriptor, list_open_mode);
-    if (stream == nullptr)
+    std::FILE* const opened = _fdopen(descriptor, list_open_mode);
+    if (opened == nullptr)
         _close(descriptor);
-    return stream;
+    return opened;
 }
 
 // The name was typed at the console in its input code page; from a pipe or a

@@ -6,9 +6,13 @@
 
 namespace pimadd {
 
+// Windows' C library gives back nothing that it has read ahead, not even of a
+// file, so both pipes and files are read a byte at a time; a console keeps its
+// buffer, as a terminal does.
 void leave_unused_input_unread()
 {
-    if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE)
+    const DWORD type = GetFileType(GetStdHandle(STD_INPUT_HANDLE));
+    if (type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK)
         std::setvbuf(stdin, nullptr, _IONBF, 0);
 }
 

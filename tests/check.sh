@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds pimadd and runs every check there is: the tests of a release build, the
-# same tests built with sanitizers, the install tree and packages, the tests of the
-# Windows build under Wine, static analysis, a fuzzing run and one benchmark run.
-# A stage whose tools are missing is skipped and says so; with CI=true a skipped
-# stage is a failure.
+# same tests built with sanitizers, the static portable build, the install tree
+# and packages, the tests of the Windows build under Wine, static analysis, a
+# fuzzing run and one benchmark run.
+#
+# On Debian and its derivatives it first installs, with apt-get (as root, or
+# through sudo), the packages the checks need that are missing, and says which;
+# PIMADD_INSTALL=no leaves the system as it is. A stage whose tools are still
+# missing is skipped and says so; with CI=true a skipped stage is a failure.
 set -euo pipefail
 trap 'echo "check.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
@@ -28,42 +32,105 @@ skip() {
     skipped+=("$1")
 }
 
-test_build() { # folder, cmake options...
-    local folder=$1
+# Debian's packages for every stage.
+packages=(
+    cmake make g++ libgtest-dev googletest python3                # build and tests
+    strace groff-base mandoc                                      # more tests, the man page
+    dpkg-dev file lintian devscripts                              # packages (hardening-check)
+    g++-mingw-w64-x86-64 wine64                                   # the Windows build and its tests
+    clang-tidy clang-format cppcheck clang libclang-rt-14-dev     # static analysis, fuzzing
+    valgrind hyperfine time dash                                  # the benchmark
+)
+
+install_missing_packages() {
+    command -v apt-get >/dev/null && command -v dpkg-query >/dev/null || {
+        echo "not a Debian system: install by hand what the stages below say they lack"
+        return
+    }
+    local package wanted=()
+    for package in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            wanted+=("$package")
+    done
+    [ ${#wanted[@]} -eq 0 ] && { echo "every package the checks need is installed"; return; }
+    if [ "${PIMADD_INSTALL:-yes}" = no ]; then
+        echo "not installing (PIMADD_INSTALL=no): ${wanted[*]}"
+        return
+    fi
+    local as_root=()
+    if [ "$(id -u)" != 0 ]; then
+        command -v sudo >/dev/null || {
+            echo "cannot install without root or sudo: ${wanted[*]}"
+            return
+        }
+        as_root=(sudo)
+    fi
+    echo "installing with apt-get: ${wanted[*]}"
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+        "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -qq --no-install-recommends "${wanted[@]}" </dev/null ||
+        echo "the install failed: the stages that need what is missing will be skipped"
+}
+
+# Configures a build; a test that the build leaves out for lack of its tool
+# counts as a skipped stage.
+configure() { # name, cmake arguments...
+    local name=$1 notes
     shift
-    cmake -S . -B "$folder" -DPIMADD_WERROR="$werror" "$@" >/dev/null
+    notes=$(cmake "$@" -DPIMADD_WERROR="$werror" 2>&1 >/dev/null) || { echo "$notes"; return 1; }
+    [ -z "$notes" ] || echo "$notes"
+    if grep -q ' are off: ' <<<"$notes"; then
+        skipped+=("some tests of the $name build")
+    fi
+}
+
+test_build() { # name, folder, cmake options...
+    local name=$1 folder=$2
+    shift 2
+    configure "$name" -S . -B "$folder" "$@"
     cmake --build "$folder" -j "$jobs"
     ctest --test-dir "$folder" -j "$jobs" --output-on-failure
 }
 
+stage "what the checks need"
+install_missing_packages
+
 stage "release build and tests"
-test_build build
+test_build release build
 
 stage "sanitizers: address, undefined behaviour, leaks"
-test_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIMADD_SANITIZE=address,undefined
+test_build sanitizers build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPIMADD_SANITIZE=address,undefined
 
-stage "install, Debian package and tarball"
-if tool=$(missing dpkg-deb dpkg-shlibdeps file tar); [ -n "$tool" ]; then
+stage "portable build: a static PIE, its tests and its tarball"
+configure portable --preset portable
+cmake --build --preset portable -j "$jobs"
+ctest --preset portable -j "$jobs"
+rm -f build-portable/pimadd-*.tar.gz
+cpack --preset portable >/dev/null
+portable=$(echo build-portable/pimadd-*-Linux-x86_64.tar.gz)
+tar -tzf "$portable" | grep -qx '[^/]*/bin/pimadd'
+tar -tzf "$portable" | grep -qx '[^/]*/share/man/man1/pimadd\.1\.gz'
+tar -tzf "$portable" | grep -qx '[^/]*/share/doc/pimadd/LICENSE'
+mkdir -p build-portable/unpacked
+tar -xzf "$portable" -C build-portable/unpacked
+if tool=$(missing file); [ -n "$tool" ]; then
+    skip "portable: the kind of executable" "$tool"
+else
+    kind=$(file -b build-portable/unpacked/*/bin/pimadd)
+    echo "bin/pimadd: $kind"
+    grep -q 'static-pie linked' <<<"$kind" && ! grep -q interpreter <<<"$kind"
+fi
+rm -rf build-portable/run-check && mkdir build-portable/run-check
+(cd build-portable/run-check && printf 'list.txt Name dir skin\n' |
+    ../unpacked/pimadd-*/bin/pimadd >/dev/null)
+[ "$(cat build-portable/run-check/list.txt)" = "$(printf '#*\nName\ndir\nskin')" ]
+echo "$portable holds a static executable that appends the entry"
+
+stage "install tree, Debian package and tarball"
+if tool=$(missing dpkg-deb dpkg-shlibdeps lintian hardening-check ar gzip tar); [ -n "$tool" ]; then
     skip "packages" "$tool"
 else
-    rm -rf build/install-check build/deb-check build/run-check build/_CPack_Packages \
-        build/pimadd*.deb build/pimadd*.tar.gz
-    cmake --install build --prefix build/install-check >/dev/null
-    test -x build/install-check/bin/pimadd
-    test -f build/install-check/share/man/man1/pimadd.1
-    (cd build && cpack -G DEB >/dev/null && cpack -G TGZ >/dev/null)
-    deb=$(echo build/pimadd_*.deb)
-    dpkg-deb -c "$deb" | grep -q ' \./usr/bin/pimadd$'
-    dpkg-deb -c "$deb" | grep -q ' \./usr/share/man/man1/pimadd\.1$'
-    echo "$deb depends on: $(dpkg-deb -f "$deb" Depends)"
-    dpkg-deb -f "$deb" Depends | grep -q '^libc6 '
-    tar -tzf build/pimadd-*.tar.gz | grep -q '/bin/pimadd$'
-    # The packaged executable runs a whole dialogue.
-    dpkg-deb -x "$deb" build/deb-check
-    mkdir build/run-check
-    (cd build/run-check && printf 'list.txt Name dir skin\n' | ../deb-check/usr/bin/pimadd >/dev/null)
-    [ "$(cat build/run-check/list.txt)" = "$(printf '#*\nName\ndir\nskin')" ]
-    echo "install tree, $deb and the tarball hold what they should"
+    bash tests/packages.sh
 fi
 
 stage "Windows build, tested under Wine"
@@ -73,16 +140,23 @@ if tool=$(missing x86_64-w64-mingw32-g++-posix); [ -n "$tool" ]; then
 elif [ -z "$wine_loader" ]; then
     skip "Windows" "wine64"
 else
-    cmake --preset windows -DPIMADD_WERROR="$werror" >/dev/null
+    configure Windows --preset windows
     cmake --build --preset windows -j "$jobs"
     ctest --preset windows -j "$jobs"
     rm -f build-windows/pimadd-*.zip
     cpack --preset windows >/dev/null
     python3 - build-windows/pimadd-*-win64.zip <<'CHECK'
 import sys, zipfile
-names = {name.split("/", 1)[-1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
-missing = {"pimadd.exe", "README.md"} - names
-sys.exit(f"{sys.argv[1]} lacks {missing}" if missing else print(sys.argv[1], "holds", sorted(names)))
+archive = zipfile.ZipFile(sys.argv[1])
+names = sorted(archive.namelist())
+if names != ["LICENSE.txt", "README.txt", "pimadd.exe"]:
+    sys.exit(f"{sys.argv[1]} holds {names}: pimadd.exe, LICENSE.txt and README.txt at its top")
+for text in ["LICENSE.txt", "README.txt"]:
+    data = archive.read(text)
+    if not data.startswith(b"\xef\xbb\xbf") or data.count(b"\n") != data.count(b"\r\n"):
+        sys.exit(f"{text} must begin with a byte order mark and end each line with CR LF")
+    data.decode("utf-8")
+print(sys.argv[1], "holds", names)
 CHECK
 fi
 
@@ -90,8 +164,12 @@ stage "static analysis: clang-format, clang-tidy, cppcheck"
 if tool=$(missing clang-format clang-tidy cppcheck); [ -n "$tool" ]; then
     skip "static analysis" "$tool"
 else
-    clang-format --dry-run --Werror src/* tests/unit/* tests/fuzz/*.cpp
-    { clang-tidy --quiet -p build src/*.cpp 2>&1; } | { grep -v "warnings generated" || true; }
+    clang-format --dry-run --Werror src/*.h src/*.cpp tests/unit/* tests/fuzz/*.cpp
+    # The Windows sources need Windows' headers: the Windows build compiles them
+    # with every warning as an error.
+    posix_sources=$(ls src/*.cpp | grep -v '_windows\.cpp$')
+    # shellcheck disable=SC2086
+    { clang-tidy --quiet -p build $posix_sources 2>&1; } | { grep -v "warnings generated" || true; }
     cppcheck --enable=warning,style,performance,portability --inline-suppr --error-exitcode=1 \
         --std=c++20 --quiet -I src src/
     echo "static analysis clean"
@@ -126,7 +204,7 @@ fi
 
 stage "done"
 if [ ${#skipped[@]} -gt 0 ]; then
-    echo "skipped stages: ${skipped[*]}"
-    [ "${CI:-}" = true ] && { echo "CI runs every stage: install what is missing (.ci/run does)"; exit 1; }
+    echo "skipped: ${skipped[*]}"
+    [ "${CI:-}" = true ] && { echo "CI runs every check: install what is missing"; exit 1; }
 fi
 echo "all checks passed"

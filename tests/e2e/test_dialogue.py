@@ -33,13 +33,14 @@ class AppendedRun(FolderTest):
                 self.clear()
                 self.assert_appended(answers)
 
-    @needs_posix
     def test_input_after_the_fourth_word_is_left_for_the_next_reader(self):
-        """As in `{ pimadd; cat; } <answers`: what the tool did not use is still to be read."""
+        """As in `{ pimadd; cat; } <answers`: what the tool did not use is still to be read.
+        Windows reads a file a byte at a time, and so takes the byte that ends the word."""
         self.write("answers", b"list.txt Name dir skin\tmore words\nand lines\n")
         with open(self.path("answers"), "rb") as answers:
             self.assert_appended(None, stdin=answers)
-            self.assertEqual(answers.read(), b"\tmore words\nand lines\n")
+            self.assertEqual(answers.read(),
+                             b"more words\nand lines\n" if WINDOWS else b"\tmore words\nand lines\n")
 
     def test_arguments_are_ignored(self):
         for arguments in [("--help",), ("-o", "other.txt"), ("list.txt", "x", "y", "z")]:
