@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import tty
 import unittest
 
 TOOL = os.environ["PIMADD_TOOL"]
@@ -99,11 +100,14 @@ class Session:
     """The tool answered as it asks, on a real pseudo-terminal as a person at a console runs
     it, or through pipes as a script that waits for each question does."""
 
-    def __init__(self, cwd, terminal, program=None, env=None):
-        """program, when given, is the command line to run in place of the tool alone."""
+    def __init__(self, cwd, terminal, program=None, env=None, raw=False):
+        """program, when given, is the command line to run in place of the tool alone; raw
+        starts the terminal as a console program sets it, with no line editing or echo."""
         self.terminal = terminal
         if terminal:
             self.master, slave = pty.openpty()
+            if raw:
+                tty.setraw(slave)
             streams = dict(stdin=slave, stdout=slave)
         else:
             streams = dict(stdin=subprocess.PIPE, stdout=subprocess.PIPE)

@@ -118,6 +118,29 @@ class AnsweredAsAsked(FolderTest):
         self.assertEqual(self.read("list.txt"), ENTRY)
 
 
+@unittest.skipUnless(WINDOWS, "the console's code page is Windows' own")
+class ConsoleNames(FolderTest):
+    def test_a_name_typed_at_the_console_names_the_file_typed(self):
+        """The console hands over the bytes of its own code page (437 under Wine in an English
+        locale), which are not those of the code page that names files; the list must be the
+        file whose name was typed, and the fields keep the console's bytes."""
+        environment = dict(os.environ, LANG="C.UTF-8")  # the terminal's text is UTF-8
+        # Wine's console reads the terminal raw, Enter as a carriage return: so from the start,
+        # or what is typed before the console is up would be read as a line feed.
+        session = Session(self.folder, terminal=True, env=environment, raw=True)
+        try:
+            # The console draws the question a character at a time, a blank as a move of the
+            # cursor: its one colon ends it.
+            session.expect(b":")
+            session.type("café-1.txt Néme dir skin\r".encode())
+            status, error_output = session.finish()
+        finally:
+            session.close()
+        self.assertEqual((status, error_output), (OK, b""))
+        self.assertEqual(os.listdir(self.folder), ["café-1.txt"])
+        self.assertEqual(self.read("café-1.txt"), entry("Néme".encode("cp437"), b"dir", b"skin"))
+
+
 @needs_posix
 @unittest.skipIf(SANITIZED, "a sanitizer's run-time needs far more memory than the limit allows")
 @unittest.skipIf(STATIC, "a static executable's start-up, with no dynamic loader before it, takes "
