@@ -88,7 +88,7 @@ result<done> decode_list_name(const char* name, unsigned code_page, std::span<wc
 
 std::FILE* list_file::open_for_appending(const char* name)
 {
-    // A byte decodes to at most one UTF-16 unit.
+    // No code page needs more UTF-16 units for a name than it has bytes.
     wchar_t wide_name[list_name_capacity];
     const result<done> decoded = decode_list_name(name, code_page_of_standard_input(), wide_name);
     if (!decoded) {

@@ -72,6 +72,20 @@ tar_files "$tarball" | holds "$tarball" bin/pimadd share/man/man1/pimadd.1.gz \
     share/doc/pimadd/LICENSE
 tar_files "$tarball" | grep -q copyright && fail "Debian's copyright file belongs to the .deb alone"
 
+echo "-- built as Debian's tooling builds it: build type None, the builder's flags"
+# With every hardening feature asked for, immediate binding among them: the
+# builder's flags must reach the executable, and nothing of the build's may
+# break them.
+(
+    flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+    export CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" LDFLAGS=$(flags LDFLAGS)
+    cmake -S . -B "$work/debian-flags" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+        -DPIMADD_WERROR=ON >/dev/null
+    cmake --build "$work/debian-flags" >/dev/null
+)
+hardening-check --nocfprotection "$work/debian-flags/pimadd"
+appends_an_entry "$work/debian-flags/pimadd"
+
 echo "-- the same packages from other folders and another umask"
 # Each build has its own copy of the sources, at a path of another length.
 build_packages() { # folder, umask
