@@ -158,6 +158,19 @@ for text in ["LICENSE.txt", "README.txt"]:
     data.decode("utf-8")
 print(sys.argv[1], "holds", names)
 CHECK
+    # Built twice more, from copies of the sources at other paths, the zip is the
+    # same to the byte.
+    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+    for copy in build-windows/again-a build-windows/again-bb; do
+        rm -rf "$copy" && mkdir -p "$copy/sources"
+        tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$copy/sources"
+        cmake -S "$copy/sources" -B "$copy/build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
+        cmake --build "$copy/build" -j "$jobs" >/dev/null
+        (cd "$copy/build" && cpack -G ZIP >/dev/null)
+    done
+    cmp build-windows/again-{a,bb}/build/pimadd-*-win64.zip
+    echo "the zip is the same from each build (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 fi
 
 stage "static analysis: clang-format, clang-tidy, cppcheck"

@@ -96,7 +96,11 @@ build_packages() { # folder, umask
         tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$folder/sources-$1"
         cmake -S "$folder/sources-$1" -B "$folder/build" -DBUILD_TESTING=OFF >/dev/null
         cmake --build "$folder/build" >/dev/null
-        cd "$folder/build" && cpack -G DEB >/dev/null && cpack -G TGZ >/dev/null
+        (cd "$folder/build" && cpack -G DEB >/dev/null && cpack -G TGZ >/dev/null)
+        cmake -S "$folder/sources-$1" -B "$folder/portable" -DBUILD_TESTING=OFF \
+            -DPIMADD_STATIC_PIE=ON >/dev/null
+        cmake --build "$folder/portable" >/dev/null
+        (cd "$folder/portable" && cpack -G TGZ >/dev/null)
     )
 }
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
@@ -107,14 +111,18 @@ build_packages third 002 & builds+=($!)
 for build in "${builds[@]}"; do
     wait "$build"
 done
-for package in "pimadd_${version}_amd64.deb" "pimadd-$version-Linux.tar.gz"; do
-    cmp "$work/first/build/$package" "$work/second-one/build/$package"
+packages=(build/"pimadd_${version}_amd64.deb" build/"pimadd-$version-Linux.tar.gz"
+    portable/"pimadd-$version-Linux-x86_64.tar.gz")
+for package in "${packages[@]}"; do
+    cmp "$work/first/$package" "$work/second-one/$package"
 done
-cmp "$work/first/build/pimadd-$version-Linux.tar.gz" "$work/third/build/pimadd-$version-Linux.tar.gz"
+for package in "${packages[@]:1}"; do
+    cmp "$work/first/$package" "$work/third/$package"
+done
 # The .deb's own container takes the umask into its members' modes, which dpkg
 # ignores: what it holds must be the same.
 for member in debian-binary control.tar.gz data.tar.gz; do
     cmp <(ar p "$work/first/build/pimadd_${version}_amd64.deb" "$member") \
         <(ar p "$work/third/build/pimadd_${version}_amd64.deb" "$member")
 done
-echo "the .deb and the tarball are the same from each build (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
+echo "the .deb and both tarballs are the same from each build (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
