@@ -107,27 +107,9 @@ cmake --build --preset portable -j "$jobs"
 ctest --preset portable -j "$jobs"
 rm -f build-portable/pimadd-*.tar.gz
 cpack --preset portable >/dev/null
-portable=$(echo build-portable/pimadd-*-Linux-x86_64.tar.gz)
-tar -tzf "$portable" | grep -qx '[^/]*/bin/pimadd'
-tar -tzf "$portable" | grep -qx '[^/]*/share/man/man1/pimadd\.1\.gz'
-tar -tzf "$portable" | grep -qx '[^/]*/share/doc/pimadd/LICENSE'
-mkdir -p build-portable/unpacked
-tar -xzf "$portable" -C build-portable/unpacked
-if tool=$(missing file); [ -n "$tool" ]; then
-    skip "portable: the kind of executable" "$tool"
-else
-    kind=$(file -b build-portable/unpacked/*/bin/pimadd)
-    echo "bin/pimadd: $kind"
-    grep -q 'static-pie linked' <<<"$kind" && ! grep -q interpreter <<<"$kind"
-fi
-rm -rf build-portable/run-check && mkdir build-portable/run-check
-(cd build-portable/run-check && printf 'list.txt Name dir skin\n' |
-    ../unpacked/pimadd-*/bin/pimadd >/dev/null)
-[ "$(cat build-portable/run-check/list.txt)" = "$(printf '#*\nName\ndir\nskin')" ]
-echo "$portable holds a static executable that appends the entry"
 
-stage "install tree, Debian package and tarball"
-if tool=$(missing dpkg-deb dpkg-shlibdeps lintian hardening-check ar gzip tar); [ -n "$tool" ]; then
+stage "install tree, Debian package and tarballs"
+if tool=$(missing dpkg-deb dpkg-shlibdeps lintian hardening-check ar gzip tar file); [ -n "$tool" ]; then
     skip "packages" "$tool"
 else
     bash tests/packages.sh

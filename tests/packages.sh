@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what users install: the install tree, the Debian package and the tarball
-# of the release build in build/, as a packager and a user meet them; then that
-# packages built again, from other folders and under another umask, are the same
-# to the byte. Run by check.sh after the release build.
+# of the release build in build/, and the portable tarball in build-portable/, as
+# a packager and a user meet them; then that packages built again, from other
+# folders and under another umask, are the same to the byte. Run by check.sh after
+# the release and portable builds.
 set -euo pipefail
 trap 'echo "packages.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cd "$(dirname "$0")/.."
@@ -71,6 +72,18 @@ tarball=build/pimadd-$version-Linux.tar.gz
 tar_files "$tarball" | holds "$tarball" bin/pimadd share/man/man1/pimadd.1.gz \
     share/doc/pimadd/LICENSE
 tar_files "$tarball" | grep -q copyright && fail "Debian's copyright file belongs to the .deb alone"
+
+echo "-- portable tarball"
+portable=build-portable/pimadd-$version-Linux-x86_64.tar.gz
+tar_files "$portable" | holds "$portable" bin/pimadd share/man/man1/pimadd.1.gz \
+    share/doc/pimadd/LICENSE
+mkdir "$work/portable"
+tar -xzf "$portable" -C "$work/portable" --strip-components=1
+kind=$(file -b "$work/portable/bin/pimadd")
+echo "its bin/pimadd: $kind"
+grep -q 'static-pie linked' <<<"$kind" && ! grep -q interpreter <<<"$kind" ||
+    fail "the portable executable must be a static PIE, with no program interpreter"
+appends_an_entry "$work/portable/bin/pimadd"
 
 echo "-- built as Debian's tooling builds it: build type None, the builder's flags"
 # With every hardening feature asked for, immediate binding among them: the
