@@ -72,11 +72,17 @@ print("%.3f ± %.3f" % (r["mean"] * 1e3, r["stddev"] * 1e3))')
 
 ratio() { awk -v a="$1" -v b="$2" -v digits="$3" 'BEGIN { printf "%.*f", digits, a / b }'; }
 
+# The instructions of every run, first, so that each can be set against plain C.
 declare -A counts
-for name in "${order[@]}"; do
-    read -ra command <<<"${subjects[$name]}"
-    counts[$name]=$(instructions "${command[@]}")
-done
+count_instructions() {
+    local name command
+    for name in "${order[@]}"; do
+        read -ra command <<<"${subjects[$name]}"
+        counts[$name]=$(instructions "${command[@]}")
+    done
+}
+
+count_instructions
 echo "| run | instructions | × /bin/true | × plain C | wall time (ms) | system calls | peak memory (KB) | × /bin/true |"
 echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
 for name in "${order[@]}"; do
@@ -95,10 +101,7 @@ echo
 echo "| run | instructions | × /bin/true | × plain C | system calls |"
 echo "| --- | ---: | ---: | ---: | ---: |"
 feed=pipe
-for name in "${order[@]}"; do
-    read -ra command <<<"${subjects[$name]}"
-    counts[$name]=$(instructions "${command[@]}")
-done
+count_instructions
 for name in "${order[@]}"; do
     read -ra command <<<"${subjects[$name]}"
     printf '| %s | %s | %s | %s | %s |\n' "$name" "${counts[$name]}" \

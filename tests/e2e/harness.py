@@ -49,6 +49,21 @@ def entry(name, directory, skin):
     return b"#*\n" + name + b"\n" + directory + b"\n" + skin + b"\n"
 
 
+def entries_of(data):
+    """Splits a list into its entries, each a tuple of its three fields."""
+    lines = data.split(b"\n")
+    if lines[-1] != b"":
+        raise AssertionError(f"the list does not end with a whole entry: {data[-100:]!r}")
+    lines.pop()
+    if len(lines) % 4:
+        raise AssertionError(f"{len(lines)} lines are no whole number of entries")
+    groups = [lines[i:i + 4] for i in range(0, len(lines), 4)]
+    for group in groups:
+        if group[0] != b"#*":
+            raise AssertionError(f"torn entry: {group!r}")
+    return [tuple(group[1:]) for group in groups]
+
+
 def file_name(name):
     """The name under which a file opened by name is found: Windows drops trailing dots."""
     return name.rstrip(".") if WINDOWS else name

@@ -9,22 +9,7 @@ import time
 import unittest
 
 from harness import (INPUT_ENDED, OK, SANITIZED, TIMEOUT, WINDOWS, ZERO_BYTE, TOO_LONG,
-                     FolderTest, command, entry, file_name, needs_posix, prompts)
-
-
-def entries_of(data):
-    """Splits a list into its entries, each a tuple of its three fields."""
-    lines = data.split(b"\n")
-    if lines[-1] != b"":
-        raise AssertionError(f"the list does not end with a whole entry: {data[-100:]!r}")
-    lines.pop()
-    if len(lines) % 4:
-        raise AssertionError(f"{len(lines)} lines are no whole number of entries")
-    groups = [lines[i:i + 4] for i in range(0, len(lines), 4)]
-    for group in groups:
-        if group[0] != b"#*":
-            raise AssertionError(f"torn entry: {group!r}")
-    return [tuple(group[1:]) for group in groups]
+                     FolderTest, command, entries_of, entry, file_name, needs_posix, prompts)
 
 
 @unittest.skipIf(WINDOWS, "Wine emulates appending by looking up the size and writing there, so "

@@ -11,8 +11,7 @@ import threading
 import unittest
 
 from harness import (INPUT_ENDED, OK, TIMEOUT, TOO_LONG, WINDOWS, ZERO_BYTE, FolderTest, Session,
-                     command, entry, needs_posix, prompts)
-from test_reliability import entries_of
+                     command, entries_of, entry, needs_posix, prompts)
 
 
 class Stream:
@@ -25,7 +24,7 @@ class Stream:
         self.folder = None
         if kind == "pipe":
             self.reader, writer = os.pipe()
-            self.feed(writer, data, os.write)
+            self.feed(data, lambda chunk: os.write(writer, chunk), lambda: os.close(writer))
         elif kind == "FIFO":
             self.folder = tempfile.mkdtemp(prefix="pimadd-fifo-")
             path = os.path.join(self.folder, "fifo")
@@ -34,22 +33,22 @@ class Stream:
             self.reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
             writer = os.open(path, os.O_WRONLY)
             fcntl.fcntl(self.reader, fcntl.F_SETFL, 0)
-            self.feed(writer, data, os.write)
+            self.feed(data, lambda chunk: os.write(writer, chunk), lambda: os.close(writer))
         else:
             reading, writing = socket.socketpair()
             self.reader = os.dup(reading.fileno())
             reading.close()
-            self.feed(writing, data, lambda end, chunk: end.send(chunk))
+            self.feed(data, writing.send, writing.close)
 
     @staticmethod
-    def feed(end, data, send):
-        """Writes data from a thread of its own, so that data larger than the stream holds
+    def feed(data, send, end):
+        """Sends data from a thread of its own, so that data larger than the stream holds
         does not block the test; then ends the stream."""
         def write_all():
             view = memoryview(data)
             while view:
-                view = view[send(end, view):]
-            end.close() if hasattr(end, "close") else os.close(end)
+                view = view[send(view):]
+            end()
         threading.Thread(target=write_all, daemon=True).start()
 
     def rest(self):
