@@ -29,6 +29,10 @@ inline constexpr char list_unopenable_message[] = "\nCannot open the list file: 
 inline constexpr char list_unwritable_message[] = "\nCannot write the entry to the list file: %s\n";
 inline constexpr char prompt_unwritable_message[] = "\nCannot write to standard output: %s\n";
 
+// Asked after a failure's message when the tool has a console window to itself, as
+// when it is started from Explorer: the window would close with the message unread.
+inline constexpr char press_enter_prompt[] = "Press Enter to close this window.";
+
 // Answer buffers, counting the zero byte that ends the stored answer.
 inline constexpr std::size_t list_name_capacity = 50;
 inline constexpr std::size_t field_capacity = 30;
@@ -52,6 +56,12 @@ constexpr bool is_white_space(int byte)
 {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
+
+#ifdef _WIN32
+// Windows ends text at a Ctrl-Z byte. Its C library ends a file or a console's input
+// there; a pipe, read in binary, meets the byte in the word reader.
+inline constexpr int end_of_text = 0x1A;
+#endif
 
 // The exit status tells which way the run ended.
 enum class exit_status : int {

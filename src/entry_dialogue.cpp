@@ -1,5 +1,6 @@
 #include "entry_dialogue.h"
 
+#include "console_window.h"
 #include "constants.h"
 #include "list_file.h"
 #include "pim_entry.h"
@@ -124,6 +125,7 @@ int run_entry_dialogue()
     if (run)
         return static_cast<int>(exit_status::appended);
     report(run.error());
+    keep_message_in_sight();
     return static_cast<int>(run.error().status);
 }
 

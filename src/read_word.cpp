@@ -16,18 +16,33 @@ failure end_of_input(std::FILE* input)
     return failure{exit_status::input_ended};
 }
 
+// The next byte of the input, or EOF where the input ends.
+int next_byte(std::FILE* input)
+{
+    const int byte = get_byte(input);
+#ifdef _WIN32
+    // Put back, so that every later read ends there too, as after the C library's
+    // own end of text.
+    if (byte == end_of_text) {
+        std::ungetc(byte, input);
+        return EOF;
+    }
+#endif
+    return byte;
+}
+
 } // namespace
 
 result<std::size_t> read_word(std::FILE* input, std::span<char> buffer)
 {
-    int byte = get_byte(input);
+    int byte = next_byte(input);
     while (is_white_space(byte))
-        byte = get_byte(input);
+        byte = next_byte(input);
     if (byte == EOF)
         return end_of_input(input);
 
     std::size_t length = 0;
-    for (; byte != EOF && !is_white_space(byte); byte = get_byte(input)) {
+    for (; byte != EOF && !is_white_space(byte); byte = next_byte(input)) {
         if (byte == '\0')
             return failure{exit_status::answer_holds_zero_byte};
         if (length == buffer.size() - 1)

@@ -11,7 +11,11 @@ namespace pimadd {
 inline int get_byte(std::FILE* stream)
 {
 #ifdef _WIN32
-    return _getc_nolock(stream);
+    // Except on Windows: a byte that the lock-free form takes from an unbuffered
+    // stream cannot always be put back (Wine's C library refuses), and the word
+    // reader puts back the Ctrl-Z that ends the input. A run reads so few bytes
+    // there that the lock does not show.
+    return std::fgetc(stream);
 #else
     return getc_unlocked(stream);
 #endif

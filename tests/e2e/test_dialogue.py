@@ -1,12 +1,14 @@
 """The dialogue of a run that appends its entry, end to end."""
 
 import os
+import re
 import resource
 import subprocess
+import time
 import unittest
 
-from harness import (OK, OUT_OF_MEMORY, PROMPTS, FolderTest, Session, WINDOWS, SANITIZED,
-                     STATIC, command, entry, needs_posix, prompts)
+from harness import (OK, OUT_OF_MEMORY, PROMPTS, TIMEOUT, TOO_LONG, FolderTest, Session, WINDOWS,
+                     SANITIZED, STATIC, command, entry, needs_posix, prompts)
 
 ENTRY = entry(b"Name", b"dir", b"skin")
 
@@ -139,6 +141,65 @@ class ConsoleNames(FolderTest):
         self.assertEqual((status, error_output), (OK, b""))
         self.assertEqual(os.listdir(self.folder), ["café-1.txt"])
         self.assertEqual(self.read("café-1.txt"), entry("Néme".encode("cp437"), b"dir", b"skin"))
+
+
+@unittest.skipUnless(WINDOWS, "a console window that closes with its program is Windows' own")
+class ConsoleWindow(FolderTest):
+    """Started from Explorer, the tool is its console's only process, and the window closes
+    when it ends: a failure's message must stay until the user has read it. Every run through
+    pipes, as in the other tests, would time out if it waited."""
+
+    REQUEST = b"Press Enter to close this window."
+
+    def start(self, program=None):
+        # Wine's console reads the terminal raw, Enter as a carriage return.
+        return Session(self.folder, terminal=True, raw=True, program=program)
+
+    @staticmethod
+    def text(screen):
+        """The console's drawing without its cursor moves, which also stand for blanks."""
+        return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", screen).replace(b" ", b"")
+
+    def wait_for_end(self, session, seconds):
+        deadline = time.monotonic() + seconds
+        while session.process.poll() is None and time.monotonic() < deadline:
+            session.read_some(0.1)
+        return session.process.poll()
+
+    def test_a_failure_waits_for_enter_in_a_window_of_its_own(self):
+        session = self.start()
+        try:
+            session.expect(b":")
+            session.type(b"L" * 50 + b"\r")
+            self.assertIsNone(self.wait_for_end(session, 3), "the window stays")
+            self.assertTrue(self.text(session.screen).endswith(
+                b"Thelistfilenameistoolong:itmayhaveatmost49bytes.\r\n" +
+                self.REQUEST.replace(b" ", b"")), session.screen)
+            session.type(b"\r")
+            status, error_output = session.finish()
+        finally:
+            session.close()
+        self.assertEqual((status, error_output), (TOO_LONG, b""))
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_no_wait_after_success_or_when_a_shell_shares_the_console(self):
+        runs = {
+            "success in a window of its own": (None, b"list.txt Name dir skin\r", OK),
+            "failure from cmd": (command()[:-1] + ["cmd", "/c", command()[-1]],
+                                 b"L" * 50 + b"\r", TOO_LONG),
+        }
+        for what, (program, typed, expected) in runs.items():
+            with self.subTest(what):
+                self.clear()
+                session = self.start(program)
+                try:
+                    session.expect(b":")
+                    session.type(typed)
+                    status = self.wait_for_end(session, TIMEOUT)
+                finally:
+                    session.close()
+                self.assertEqual(status, expected)
+                self.assertNotIn(self.REQUEST.replace(b" ", b""), self.text(session.screen))
 
 
 @needs_posix

@@ -10,8 +10,9 @@ import tempfile
 import threading
 import unittest
 
-from harness import (INPUT_ENDED, OK, TIMEOUT, TOO_LONG, WINDOWS, ZERO_BYTE, FolderTest, Session,
-                     command, entries_of, entry, needs_posix, prompts)
+from harness import (EMULATOR, INPUT_ENDED, OK, TIMEOUT, TOO_LONG, TOOL, WINDOWS, ZERO_BYTE,
+                     FolderTest, Session, command, console_text, entries_of, entry, needs_posix,
+                     prompts)
 
 
 class Stream:
@@ -104,6 +105,37 @@ class RunsOnOneStream(FolderTest):
 
         self.on_each_kind(b"list.txt a b c rest\nnext\n", one_run_then_the_rest)
 
+    def test_each_kind_of_line_end_leaves_the_next_run_its_whole_answers(self):
+        """The byte that ends the fourth answer is the last one a run reads: a text reader
+        that looks past a carriage return for a line feed would take the next run's first
+        byte with it."""
+        for line_end in [b"\n", b"\r", b"\r\n"]:
+            answers = line_end.join([b"a.txt", b"n1", b"d1", b"s1", b"b.txt", b"n2", b"d2", b"s2"])
+
+            def two_runs(stream):
+                for _ in range(2):
+                    result = self.run_on(stream)
+                    self.assertEqual((result.returncode, result.stdout), (OK, prompts()))
+                self.assertEqual(stream.rest(), line_end[1:])
+                self.assertEqual(sorted(os.listdir(self.folder)), ["a.txt", "b.txt"])
+                self.assertEqual(self.read("a.txt"), entry(b"n1", b"d1", b"s1"))
+                self.assertEqual(self.read("b.txt"), entry(b"n2", b"d2", b"s2"))
+
+            with self.subTest(line_end=line_end):
+                self.on_each_kind(answers + line_end, two_runs)
+
+    @unittest.skipUnless(WINDOWS, "Ctrl-Z ends text on Windows alone")
+    def test_a_ctrl_z_ends_the_input(self):
+        def ended_at_ctrl_z(stream):
+            result = self.run_on(stream)
+            self.assertEqual((result.returncode, result.stdout),
+                             (INPUT_ENDED, prompts(3) + console_text(
+                                 b"\nInput ended before the directory was given.\n")))
+            self.assertEqual(stream.rest(), b" d1 s1\n", "nothing read past the Ctrl-Z")
+            self.assertEqual(self.read("a.txt"), b"")
+
+        self.on_each_kind(b"a.txt n1\x1a d1 s1\n", ended_at_ctrl_z)
+
     def test_a_refused_answer_leaves_the_stream_after_the_refusing_byte(self):
         cases = [
             # The fiftieth byte of a list file name is the one too many.
@@ -133,6 +165,23 @@ class ScriptLoop(FolderTest):
                                 input=answers, capture_output=True, timeout=TIMEOUT * 10)
         self.assertEqual((result.returncode, result.stderr), (INPUT_ENDED, b""))
         self.assertEqual(os.listdir(self.folder), ["list.txt"])
+        self.assertEqual(entries_of(self.read("list.txt")), expected)
+
+
+    @unittest.skipUnless(WINDOWS, "a batch file run by Windows' own shell")
+    def test_a_batch_loop_fed_through_the_shells_own_pipe(self):
+        """A batch file that adds every entry of a file, run as Windows users run it."""
+        expected = [(b"N%d" % n, b"D%d" % n, b"S%d" % n) for n in range(20)]
+        self.write("answers.txt", b"".join(b"list.txt\r\n%s\r%s\r\n%s\r" % fields
+                                           for fields in expected))
+        self.write("add-all.bat", b"@echo off\r\n:next\r\npimadd > nul\r\n"
+                                  b"if %ERRORLEVEL% EQU 0 goto next\r\nexit /b %ERRORLEVEL%\r\n")
+        shutil.copy(TOOL, self.path("pimadd.exe"))
+        result = subprocess.run(EMULATOR + ["cmd", "/c", "type answers.txt | add-all.bat"],
+                                cwd=self.folder, capture_output=True, timeout=TIMEOUT * 10)
+        self.assertEqual((result.returncode, result.stderr), (INPUT_ENDED, b""), result.stdout)
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["add-all.bat", "answers.txt", "list.txt", "pimadd.exe"])
         self.assertEqual(entries_of(self.read("list.txt")), expected)
 
 
