@@ -5,10 +5,12 @@ that runs it (Wine, for the Windows build).
 """
 
 import os
+import pathlib
 import pty
 import select
 import shlex
 import shutil
+import stat
 import subprocess
 import tempfile
 import time
@@ -34,6 +36,14 @@ OK, OUT_OF_MEMORY, TOO_LONG, ZERO_BYTE, INPUT_ENDED, INPUT_UNREADABLE = 0, 1, 2,
 LIST_UNOPENABLE, LIST_UNWRITABLE, PROMPT_UNWRITABLE = 6, 7, 8
 
 needs_posix = unittest.skipIf(WINDOWS, "needs the POSIX build's file system and limits")
+needs_strace = unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+
+# LeakSanitizer looks for leaks at exit by stopping the process with ptrace, which a
+# process that strace already traces cannot do; every run not traced still looks.
+TRACED_ENVIRONMENT = dict(os.environ, ASAN_OPTIONS=":".join(
+    filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"])))
+# The user a test runs the tool as when the tests run as root.
+NOBODY = 65534
 
 
 def console_text(text):
@@ -73,6 +83,12 @@ def command(*arguments, tool=TOOL):
     return EMULATOR + [tool, *arguments]
 
 
+def traced(log, *options, tool=TOOL):
+    """The command that runs the tool under strace, which logs to its own file so that the
+    tool's standard error stays the tool's; run it with TRACED_ENVIRONMENT."""
+    return ["strace", "-qq", "-o", log, *options] + command(tool=tool)
+
+
 def run(answers, cwd, arguments=(), tool=TOOL, **popen):
     """One run with the whole input given at once through a pipe, unless popen names
     another standard input."""
@@ -104,6 +120,25 @@ class FolderTest(unittest.TestCase):
     def write(self, name, data):
         with open(self.path(name), "wb") as f:
             f.write(data)
+
+    def as_unprivileged_user(self):
+        """Options that run the tool as a user with no privilege over files: nobody, from a
+        copy of the tool in the folder, when the tests run as root, who may write anywhere;
+        the tests' own user otherwise."""
+        if os.geteuid() != 0:
+            return {}
+        for parent in pathlib.Path(os.path.realpath(self.folder)).parents:
+            if not os.stat(parent).st_mode & stat.S_IXOTH:
+                self.skipTest(f"{parent} is closed to other users: nobody cannot reach the folder")
+        os.chmod(self.folder, 0o755)
+
+        def become_nobody():
+            os.setgroups([])
+            os.setgid(NOBODY)
+            os.setuid(NOBODY)
+
+        # The build's folder may be closed to others: nobody runs a copy from here.
+        return dict(preexec_fn=become_nobody, tool=shutil.copy(TOOL, self.path("pimadd")))
 
     def run_tool(self, answers, **options):
         result = run(answers, self.folder, **options)

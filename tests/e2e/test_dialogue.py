@@ -3,7 +3,9 @@
 import os
 import re
 import resource
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -73,7 +75,11 @@ class AppendedRun(FolderTest):
         os.mkdir(self.path("sub"))
         self.assert_appended(b"sub/list.txt Name dir skin\n", list_name="sub/list.txt")
         if not WINDOWS:
-            absolute = self.path("sub", "absolute.txt")
+            # A folder of its own in /tmp, which every POSIX system has: under the temporary
+            # folder, wherever that is, the name could pass the 49 bytes a name may have.
+            short = tempfile.mkdtemp(prefix="pimadd-", dir="/tmp")
+            self.addCleanup(shutil.rmtree, short, ignore_errors=True)
+            absolute = os.path.join(short, "absolute.txt")
             self.assert_appended(absolute.encode() + b" Name dir skin\n", list_name=absolute)
 
 

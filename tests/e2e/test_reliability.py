@@ -2,14 +2,15 @@
 
 import concurrent.futures
 import os
-import shutil
+import pty
 import subprocess
 import threading
 import time
 import unittest
 
-from harness import (INPUT_ENDED, OK, SANITIZED, TIMEOUT, WINDOWS, ZERO_BYTE, TOO_LONG,
-                     FolderTest, command, entries_of, entry, file_name, needs_posix, prompts)
+from harness import (INPUT_ENDED, OK, SANITIZED, TIMEOUT, TRACED_ENVIRONMENT, WINDOWS, ZERO_BYTE,
+                     TOO_LONG, FolderTest, command, entries_of, entry, file_name, needs_posix,
+                     needs_strace, prompts, traced)
 
 
 @unittest.skipIf(WINDOWS, "Wine emulates appending by looking up the size and writing there, so "
@@ -47,25 +48,36 @@ class ConcurrentRuns(FolderTest):
         self.assertEqual(len(found), self.RUNS, "no entry lost or doubled")
         self.assertEqual(set(found), expected)
 
-    @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
-    @unittest.skipIf(SANITIZED, "LeakSanitizer cannot run under strace")
+    @needs_strace
     def test_the_entry_leaves_in_one_write(self):
-        log = self.path("trace")
-        result = subprocess.run(
-            ["strace", "-qq", "-o", log, "-e", "trace=openat,write,writev,pwrite64"] + command(),
-            cwd=self.folder, input=b"list.txt Name dir skin\n", capture_output=True,
-            timeout=TIMEOUT)
-        self.assertEqual(result.returncode, OK)
-        with open(log) as f:
-            calls = f.read().splitlines()
-        opened = [c for c in calls if '"list.txt"' in c]
-        self.assertEqual(len(opened), 1, calls)
-        self.assertIn("O_APPEND", opened[0])
-        descriptor = opened[0].rsplit("=", 1)[1].strip()
-        writes = [c for c in calls if c.split("(", 1)[1].startswith(descriptor + ",")]
-        self.assertEqual(len(writes), 1, writes)
-        self.assertTrue(writes[0].startswith("write("), writes)
-        self.assertTrue(writes[0].endswith("= %d" % len(entry(b"Name", b"dir", b"skin"))), writes)
+        """To a file, and to a terminal, for which the C library would write each line apart."""
+        terminal, terminal_slave = pty.openpty()
+        self.addCleanup(os.close, terminal)
+        self.addCleanup(os.close, terminal_slave)
+        for list_name in ["list.txt", os.ttyname(terminal_slave)]:
+            with self.subTest(list_name):
+                self.clear()
+                log = self.path("trace")
+                result = subprocess.run(
+                    traced(log, "-e", "trace=openat,write,writev,pwrite64,close"),
+                    cwd=self.folder, input=b"%s Name dir skin\n" % list_name.encode(),
+                    capture_output=True, env=TRACED_ENVIRONMENT, timeout=TIMEOUT)
+                self.assertEqual((result.returncode, result.stderr), (OK, b""))
+                with open(log) as f:
+                    calls = [" ".join(call.split()) for call in f.read().splitlines()]
+                opened = [n for n, call in enumerate(calls) if '"%s"' % list_name in call]
+                self.assertEqual(len(opened), 1, calls)
+                self.assertIn("O_APPEND", calls[opened[0]])
+                descriptor = calls[opened[0]].rsplit("=", 1)[1].strip()
+                # The calls on the list's descriptor, from its open to its close.
+                on_list = [call for call in calls[opened[0] + 1:]
+                           if call.split("(", 1)[1].startswith(descriptor + ",")
+                           or call.startswith("close(%s)" % descriptor)]
+                self.assertEqual(on_list, [
+                    r'write(%s, "#*\nName\ndir\nskin\n", 17) = 17' % descriptor,
+                    "close(%s) = 0" % descriptor])
+        self.assertEqual(os.read(terminal, 100), entry(b"Name", b"dir", b"skin").replace(
+            b"\n", b"\r\n"), "the terminal shows the entry")
 
 
 class InputCutOff(FolderTest):

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 class temporary_folder_test : public testing::Test {
@@ -19,9 +20,13 @@ class temporary_folder_test : public testing::Test {
             if (c == '/')
                 c = '_';
         }
-        folder_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        // A folder no other run uses: suites may run at once, and the same test in each.
+        // Creating a folder that exists fails, so a name another run took is passed over.
+        std::random_device random;
+        do {
+            folder_ =
+                std::filesystem::temp_directory_path() / (name + "-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(folder_));
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
