@@ -1,5 +1,5 @@
 # What is installed, and the packages made of it: a .deb and a tarball on Linux, a
-# zip on Windows. With SOURCE_DATE_EPOCH set, each is the same to the byte from
+# zip and an MSI on Windows. With SOURCE_DATE_EPOCH set, each is the same to the byte from
 # one build to the next.
 include(GNUInstallDirs)
 
@@ -35,6 +35,15 @@ if(WIN32)
   install(FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION . COMPONENT licence)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_SYSTEM_NAME win64)
+
+  # The MSI, made of the same staged files by CPack's External generator, which
+  # runs a script of ours on them: CPack's WIX generator needs the WiX toolset,
+  # which runs on Windows alone. The upgrade code is the product's for good:
+  # every version carries it, so that each replaces the one installed.
+  set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/windows-msi.cmake)
+  set(CPACK_PIMADD_MSI_SOURCES ${PROJECT_SOURCE_DIR}/cmake/windows-msi)
+  set(CPACK_PIMADD_MSI_UPGRADE_CODE 21E79DFF-0153-4FFE-83B6-BE5C5768A414)
 else()
   # Compressed as Debian wants them: at the best level, with no name or time.
   function(gzipped source target)

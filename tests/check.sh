@@ -37,7 +37,7 @@ packages=(
     cmake make g++ libgtest-dev googletest python3                # build and tests
     strace groff-base mandoc                                      # more tests, the man page
     dpkg-dev file lintian devscripts                              # packages (hardening-check)
-    g++-mingw-w64-x86-64 wine64                                   # the Windows build and its tests
+    g++-mingw-w64-x86-64 wine64 wixl msitools                     # the Windows build, its tests, the MSI
     clang-tidy clang-format cppcheck clang libclang-rt-14-dev     # static analysis, fuzzing
     valgrind hyperfine time dash                                  # the benchmark
 )
@@ -119,14 +119,17 @@ stage "Windows build, tested under Wine"
 wine_loader=$(command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)
 if tool=$(missing x86_64-w64-mingw32-g++-posix); [ -n "$tool" ]; then
     skip "Windows" "$tool (g++-mingw-w64-x86-64)"
+elif tool=$(missing wixl msibuild msiinfo); [ -n "$tool" ]; then
+    skip "Windows" "$tool (wixl, msitools)"
 elif [ -z "$wine_loader" ]; then
     skip "Windows" "wine64"
 else
     configure Windows --preset windows
     cmake --build --preset windows -j "$jobs"
     ctest --preset windows -j "$jobs"
-    rm -f build-windows/pimadd-*.zip
+    rm -f build-windows/pimadd-*.zip build-windows/pimadd-*.msi
     cpack --preset windows >/dev/null
+    ls build-windows/pimadd-*-win64.msi
     python3 - build-windows/pimadd-*-win64.zip <<'CHECK'
 import sys, zipfile
 archive = zipfile.ZipFile(sys.argv[1])
@@ -140,8 +143,8 @@ for text in ["LICENSE.txt", "README.txt"]:
     data.decode("utf-8")
 print(sys.argv[1], "holds", names)
 CHECK
-    # Built twice more, from copies of the sources at other paths, the zip is the
-    # same to the byte.
+    # Built twice more, from copies of the sources at other paths, the zip and the
+    # MSI are the same to the byte.
     export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
     for copy in build-windows/again-a build-windows/again-bb; do
         rm -rf "$copy" && mkdir -p "$copy/sources"
@@ -149,10 +152,11 @@ CHECK
         cmake -S "$copy/sources" -B "$copy/build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null
         cmake --build "$copy/build" -j "$jobs" >/dev/null
-        (cd "$copy/build" && cpack -G ZIP >/dev/null)
+        (cd "$copy/build" && cpack -G "ZIP;External" >/dev/null)
     done
     cmp build-windows/again-{a,bb}/build/pimadd-*-win64.zip
-    echo "the zip is the same from each build (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
+    cmp build-windows/again-{a,bb}/build/pimadd-*-win64.msi
+    echo "the zip and the MSI are the same from each build (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 fi
 
 stage "static analysis: clang-format, clang-tidy, cppcheck"
