@@ -62,14 +62,19 @@ else()
   gzipped(${PROJECT_SOURCE_DIR}/README.md README.md.gz)
 
   install(TARGETS pimadd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_BINARY_DIR}/pimadd.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/pimadd.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT man)
+  # rpmbuild compresses man pages itself, as the RPM tools expect: the RPM takes
+  # the page as it is.
+  install(FILES ${CMAKE_BINARY_DIR}/pimadd.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT rpm-man EXCLUDE_FROM_ALL)
   install(FILES ${CMAKE_BINARY_DIR}/README.md.gz ${CMAKE_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
   # Debian's form of the licence, for the .deb alone.
   install(FILES doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian
           EXCLUDE_FROM_ALL)
-  if(PIMADD_STATIC_PIE)
+  if(PIMADD_STATIC_PIE OR PIMADD_STATIC)
     set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
   endif()
 endif()
@@ -86,10 +91,40 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "pimadd asks for a list file's name and for a PIM's name, its folder under the
+set(description "pimadd asks for a list file's name and for a PIM's name, its folder under the
 players folder and its skin file, and appends a four-line entry for the PIM to
 the list file. Each answer is one word; scripts may pipe the answers in, one
 run per entry.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
+# dpkg-shlibdeps knows only the libraries of dpkg's own architecture: a cross
+# build names its architecture, and the C library's version is read off the
+# executable when it is packed (package-components.cmake).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv7")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+endif()
+
+# The RPM, under the name and with the fields that RPM's tools and rpmlint expect.
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${description}")
+# The folders of the file system belong to the system, not to the package.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
+set(CPACK_RPM_USER_FILELIST "%license /usr/${CMAKE_INSTALL_DOCDIR}/LICENSE")
+# The man page compressed with bzip2, as rpmlint asks; with SOURCE_DATE_EPOCH
+# set, its time as the build's and the files', and no host name, so that the
+# package is the same to the byte from one build to the next.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${PIMADD_MAINTAINER}
+%define __brp_compress env COMPRESS='bzip2 -9' COMPRESS_EXT=.bz2 bash %{_rpmconfigdir}/brp-compress /usr
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost localhost")
 # Which components each kind of package takes.
 configure_file(cmake/package-components.cmake.in package-components.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package-components.cmake)

@@ -37,6 +37,8 @@ packages=(
     cmake make g++ libgtest-dev googletest python3                # build and tests
     strace groff-base mandoc                                      # more tests, the man page
     dpkg-dev file lintian devscripts                              # packages (hardening-check)
+    g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user       # the ARM builds and their tests
+    qemu-user-static rpm rpmlint bzip2 cpio                       # ARM in an empty root, the RPM
     g++-mingw-w64-x86-64 wine64 wixl msitools                     # the Windows build, its tests, the MSI
     clang-tidy clang-format cppcheck clang libclang-rt-14-dev     # static analysis, fuzzing
     valgrind hyperfine time dash                                  # the benchmark
@@ -107,6 +109,42 @@ cmake --build --preset portable -j "$jobs"
 ctest --preset portable -j "$jobs"
 rm -f build-portable/pimadd-*.tar.gz
 cpack --preset portable >/dev/null
+
+# An ARM build and its portable one, cross-compiled and tested under qemu-user,
+# then their packages.
+arm_stage() { # Debian architecture, target, qemu
+    local architecture=$1 triple=$2 qemu=$3 tool preset
+    if tool=$(missing "$triple-g++"); [ -n "$tool" ]; then
+        skip "$architecture" "$tool (g++-$triple)"
+        return
+    elif tool=$(missing "$qemu"); [ -n "$tool" ]; then
+        skip "$architecture" "$tool (qemu-user)"
+        return
+    fi
+    for preset in "$architecture" "portable-$architecture"; do
+        configure "$preset" --preset "$preset"
+        cmake --build --preset "$preset" -j "$jobs"
+        ctest --preset "$preset" -j "$jobs"
+    done
+    if tool=$(missing dpkg-deb lintian hardening-check readelf gzip tar file); [ -n "$tool" ]; then
+        skip "$architecture packages" "$tool"
+    else
+        bash tests/packages.sh "$architecture"
+    fi
+}
+
+stage "arm64: cross-built, tested under qemu-aarch64, packed"
+arm_stage arm64 aarch64-linux-gnu qemu-aarch64
+
+stage "armhf: cross-built, tested under qemu-arm, packed"
+arm_stage armhf arm-linux-gnueabihf qemu-arm
+
+stage "RPM for x86_64 and, where arm64 was built, aarch64"
+if tool=$(missing rpmbuild rpmlint rpm2cpio cpio bzip2 readelf dpkg-deb); [ -n "$tool" ]; then
+    skip "RPM" "$tool"
+else
+    bash tests/packages.sh rpm
+fi
 
 stage "install tree, Debian package and tarballs"
 if tool=$(missing dpkg-deb dpkg-shlibdeps lintian hardening-check ar gzip tar file); [ -n "$tool" ]; then

@@ -9,8 +9,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (OK, OUT_OF_MEMORY, PROMPTS, TIMEOUT, TOO_LONG, FolderTest, Session, WINDOWS,
-                     SANITIZED, STATIC, command, entry, needs_posix, prompts)
+from harness import (EMULATOR, OK, OUT_OF_MEMORY, PROMPTS, TIMEOUT, TOO_LONG, FolderTest, Session,
+                     WINDOWS, SANITIZED, STATIC, command, entry, needs_posix, prompts)
 
 ENTRY = entry(b"Name", b"dir", b"skin")
 
@@ -210,6 +210,8 @@ class ConsoleWindow(FolderTest):
 
 @needs_posix
 @unittest.skipIf(SANITIZED, "a sanitizer's run-time needs far more memory than the limit allows")
+@unittest.skipIf(EMULATOR, "a data limit limits the emulator too: it cannot map its own memory "
+                 "before the program starts, so no limit reaches the program's own stop")
 @unittest.skipIf(STATIC, "a static executable's start-up, with no dynamic loader before it, takes "
                  "the heap's first block itself: any limit that lets it start leaves room for "
                  "the answer buffers")
