@@ -150,6 +150,28 @@ copy_sources() { # folder
     tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$1"
 }
 
+# Builds the packages twice more at once, each time in a copy of the sources at
+# a path of its own, where the function given builds them; each package named
+# (a path in the sources) must come out the same to the byte.
+same_from_two_copies() { # build function, package...
+    local build=$1 copy builds=() pid
+    shift
+    for copy in first second-one; do
+        (
+            copy_sources "$work/$copy/sources"
+            cd "$work/$copy/sources"
+            "$build"
+        ) &
+        builds+=($!)
+    done
+    for pid in "${builds[@]}"; do
+        wait "$pid"
+    done
+    for package in "$@"; do
+        cmp "$work/first/sources/$package" "$work/second-one/sources/$package"
+    done
+}
+
 native() {
     echo "-- install tree"
     cmake --install build --prefix "$work/install" >/dev/null
@@ -230,7 +252,7 @@ native() {
 # The packages of an ARM preset and its portable one, each executable run under
 # qemu-user with the target's C library.
 arm() { # Debian architecture, processor as uname -m names it, target, qemu, file(1)'s linking
-    local architecture=$1 machine=$2 triple=$3 qemu=$4 linking=$5 copy builds=()
+    local architecture=$1 machine=$2 triple=$3 qemu=$4 linking=$5
     local emulator=("$qemu" -L "/usr/$triple")
 
     echo "-- Debian package for $architecture"
@@ -244,25 +266,16 @@ arm() { # Debian architecture, processor as uname -m names it, target, qemu, fil
         "$qemu-static" "${emulator[@]}"
 
     echo "-- the same packages from other folders"
-    for copy in first second-one; do
-        (
-            copy_sources "$work/$copy/sources"
-            cd "$work/$copy/sources"
-            for preset in "$architecture" "portable-$architecture"; do
-                cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
-                cmake --build --preset "$preset" >/dev/null
-                cpack --preset "$preset" >/dev/null
-            done
-        ) &
-        builds+=($!)
-    done
-    for build in "${builds[@]}"; do
-        wait "$build"
-    done
-    for package in "build-$architecture/pimadd_${version}_$architecture.deb" \
-        "build-portable-$architecture/pimadd-$version-Linux-$machine.tar.gz"; do
-        cmp "$work/first/sources/$package" "$work/second-one/sources/$package"
-    done
+    arm_packages() {
+        local preset
+        for preset in "$architecture" "portable-$architecture"; do
+            cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
+            cmake --build --preset "$preset" >/dev/null
+            cpack --preset "$preset" >/dev/null
+        done
+    }
+    same_from_two_copies arm_packages "build-$architecture/pimadd_${version}_$architecture.deb" \
+        "build-portable-$architecture/pimadd-$version-Linux-$machine.tar.gz"
     echo "the .deb and the portable tarball are the same from each build (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 }
 
@@ -310,7 +323,7 @@ check_rpm() { # .rpm, processor, emulator...
 }
 
 rpms() {
-    local copy builds=() arm64=no
+    local arm64=no packages=("build/pimadd-$version-1.x86_64.rpm")
     maintainer=$(sed -n 's/^PIMADD_MAINTAINER:STRING=//p' build/CMakeCache.txt)
     [ -d build-arm64 ] && arm64=yes
 
@@ -324,31 +337,21 @@ rpms() {
         (cd build-arm64 && cpack -G RPM >/dev/null)
         check_rpm "build-arm64/pimadd-$version-1.aarch64.rpm" aarch64 \
             qemu-aarch64 -L /usr/aarch64-linux-gnu
+        packages+=("build-arm64/pimadd-$version-1.aarch64.rpm")
     fi
 
     echo "-- the same RPMs from other folders"
-    for copy in first second-one; do
-        (
-            copy_sources "$work/$copy/sources"
-            cd "$work/$copy/sources"
-            cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
-            cmake --build build >/dev/null
-            (cd build && cpack -G RPM >/dev/null)
-            if [ $arm64 = yes ]; then
-                cmake --preset arm64 -DBUILD_TESTING=OFF >/dev/null
-                cmake --build --preset arm64 >/dev/null
-                (cd build-arm64 && cpack -G RPM >/dev/null)
-            fi
-        ) &
-        builds+=($!)
-    done
-    for build in "${builds[@]}"; do
-        wait "$build"
-    done
-    for package in build/pimadd-*.rpm build-arm64/pimadd-*.rpm; do
-        [ -f "$package" ] || continue  # no arm64 build
-        cmp "$work/first/sources/$package" "$work/second-one/sources/$package"
-    done
+    rpm_packages() {
+        cmake -S . -B build -DBUILD_TESTING=OFF >/dev/null
+        cmake --build build >/dev/null
+        (cd build && cpack -G RPM >/dev/null)
+        if [ $arm64 = yes ]; then
+            cmake --preset arm64 -DBUILD_TESTING=OFF >/dev/null
+            cmake --build --preset arm64 >/dev/null
+            (cd build-arm64 && cpack -G RPM >/dev/null)
+        fi
+    }
+    same_from_two_copies rpm_packages "${packages[@]}"
     echo "the RPMs are the same from each build (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 }
 
