@@ -17,7 +17,8 @@ werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 skipped=()
 
-stage() { printf '\n== %s\n' "$*"; }
+# Each heading says how long the run has taken so far, to show where the time goes.
+stage() { printf '\n== %s (%dm%02ds in)\n' "$*" $((SECONDS / 60)) $((SECONDS % 60)); }
 
 # Prints the first of the named commands that is missing, if any.
 missing() {
