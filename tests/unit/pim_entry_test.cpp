@@ -81,18 +81,24 @@ TEST_F(temporary_folder_test, the_same_entry_twice_gives_two_entries)
     EXPECT_EQ(contents(list), "#*\na\nb\nc\n#*\na\nb\nc\n");
 }
 
+// Buffered, the entry fits the buffer and the flush is the write that fails;
+// unbuffered (a stream the tool does not own), the first line's write fails.
 TEST(append_pim_entry_failure, a_full_device_is_reported)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
-    std::FILE* stream = std::fopen("/dev/full", "ab");
-    ASSERT_NE(stream, nullptr);
-    const auto appended = append_pim_entry(stream, pim_entry{"a", "b", "c"});
-    std::fclose(stream);
+    for (const int buffering : {_IOFBF, _IONBF}) {
+        SCOPED_TRACE(buffering == _IOFBF ? "buffered" : "unbuffered");
+        std::FILE* stream = std::fopen("/dev/full", "ab");
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(std::setvbuf(stream, nullptr, buffering, BUFSIZ), 0);
+        const auto appended = append_pim_entry(stream, pim_entry{"a", "b", "c"});
+        std::fclose(stream);
 
-    ASSERT_FALSE(appended);
-    EXPECT_EQ(appended.error().status, pimadd::exit_status::list_unwritable);
-    EXPECT_EQ(appended.error().error_number, ENOSPC);
+        ASSERT_FALSE(appended);
+        EXPECT_EQ(appended.error().status, pimadd::exit_status::list_unwritable);
+        EXPECT_EQ(appended.error().error_number, ENOSPC);
+    }
 }
 
 } // namespace
