@@ -289,6 +289,7 @@ check_rpm() { # .rpm, processor, emulator...
     [ "$fields" = "$machine|MIT|$maintainer|Append one PIM entry to a PIM list|$(
         dpkg-deb -f "build/pimadd_${version}_amd64.deb" Description | tail -n +2 | sed 's/^ //')" ] ||
         fail "$rpm has other fields than its architecture, MIT, the maintainer, the summary and description: $fields"
+    echo "files: $(rpm -qpl "$rpm" | tr '\n' ' ')"
     rpm -qpl "$rpm" | holds "$rpm" /usr/bin/pimadd /usr/share/man/man1/pimadd.1.bz2 \
         /usr/share/doc/pimadd/LICENSE /usr/share/doc/pimadd/README.md.gz \
         /usr/share/doc/pimadd/changelog.gz
