@@ -49,7 +49,8 @@ run(${PIMADD_MSI_msibuild} ${msi} -i ${sources}/Environment.idt)
 # code; the code is set last, from the package it names.
 run(${PIMADD_MSI_python3} ${sources}/summary_times.py ${msi} ${epoch})
 function(set_package_code code)
-  # The subject, author and template stay as wixl wrote them.
+  # The subject, author and template stay as wixl wrote them. Not through run():
+  # the template "x64;1033" is one argument, which ${ARGN} would split in two.
   execute_process(
     COMMAND ${PIMADD_MSI_msibuild} ${msi} -s pimadd "the pimadd developers" "x64;1033" {${code}}
     RESULT_VARIABLE status)

@@ -167,7 +167,6 @@ class ScriptLoop(FolderTest):
         self.assertEqual(os.listdir(self.folder), ["list.txt"])
         self.assertEqual(entries_of(self.read("list.txt")), expected)
 
-
     @unittest.skipUnless(WINDOWS, "a batch file run by Windows' own shell")
     def test_a_batch_loop_fed_through_the_shells_own_pipe(self):
         """A batch file that adds every entry of a file, run as Windows users run it."""
